@@ -1,0 +1,23 @@
+#include "ScanClock.h"
+
+#include <cmath>
+
+float ScanClock::positionAt(int32_t sampleIndex) const noexcept
+{
+    const auto t = static_cast<double>(sampleIndex) - 1024.0;
+    const auto raw = synced ? (t * beatsPerSample + ppq) / lengthBeats : t * rateHz / sampleRate + phase;
+    const auto f = raw - std::floor(raw);
+
+    double p = f;
+    if (direction == reverse)
+        p = 1.0 - f;
+    else if (direction == pingPong)
+        p = f < 0.5 ? 2.0 * f : 2.0 - 2.0 * f;
+    return static_cast<float>(p);
+}
+
+double ScanClock::advancePhase(double phase, int numSamples, double rateHz, double sampleRate) noexcept
+{
+    const auto next = phase + static_cast<double>(numSamples) * rateHz / sampleRate;
+    return next - std::floor(next);
+}

@@ -1,0 +1,460 @@
+#include "TessarineProcessor.h"
+
+#include "image/Distortions.h"
+#include "image/GridConversion.h"
+#include "image/PictureBounds.h"
+#include "image/Settings.h"
+#include "image/Treatments.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double smoothingSeconds = 0.03;
+constexpr double fallbackSampleRate = 44100.0;
+constexpr double fallbackBpm = 120.0;
+constexpr double minimumSyncBpm = 20.0;
+
+const juce::Identifier stateType{"TessarineState"};
+const juce::Identifier imageNameProperty{"imageName"};
+const juce::Identifier imageDataProperty{"imageData"};
+const juce::String unsupportedImageMessage{"Unsupported image. Use PNG, JPEG or GIF."};
+
+float decibelsToGain(float dB) noexcept
+{
+    return dB > -100.0f ? std::pow(10.0f, dB * 0.05f) : 0.0f;
+}
+
+// One bad sample would otherwise poison every filter and delay memory downstream.
+void replaceNonFinite(juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* data = buffer.getWritePointer(c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite(data[i]))
+                data[i] = 0.0f;
+    }
+}
+} // namespace
+
+TessarineProcessor::MaskWorker::MaskWorker(TessarineProcessor& processor)
+    : juce::Thread("Tessarine mask"), owner(&processor)
+{
+}
+
+TessarineProcessor::MaskWorker::~MaskWorker() = default;
+
+void TessarineProcessor::MaskWorker::run()
+{
+    while (!threadShouldExit())
+    {
+        wait(-1);
+        if (threadShouldExit())
+            break;
+        owner->rebuildMask();
+    }
+}
+
+TessarineProcessor::TessarineProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, nullptr, "PARAMETERS", createParameterLayout()),
+      maskWorker(*this)
+{
+    const auto& all = getParameters();
+    jassert(all.size() == numParameters);
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(all[i]);
+        raw[static_cast<size_t>(i)] = parameters.getRawParameterValue(ranged->getParameterID());
+    }
+
+    dryDelay.clear();
+    dryOut.clear();
+    retiredMasks.reserve(retiredCapacity);
+    setLatencySamples(maskFilterDelay);
+
+    for (const auto* id : imageParameterIds)
+        parameters.addParameterListener(id, this);
+
+    maskWorker.startThread();
+    requestMaskRebuild();
+}
+
+TessarineProcessor::~TessarineProcessor()
+{
+    for (const auto* id : imageParameterIds)
+        parameters.removeParameterListener(id, this);
+    maskWorker.signalThreadShouldExit();
+    maskWorker.notify();
+    maskWorker.stopThread(2000);
+}
+
+void TessarineProcessor::prepareToPlay(double sampleRate, int)
+{
+    limiter.prepare(sampleRate);
+    maskFilter.prepare(sampleRate);
+    postChain.prepare(sampleRate);
+
+    dryDelay.clear();
+    dryDelayPos = 0;
+
+    const auto steps = static_cast<int>(std::floor(smoothingSeconds * sampleRate));
+    mixSmoother.reset(steps);
+    mixSmoother.setCurrentAndTargetValue(value(Param::mix));
+    levelSmoother.reset(steps);
+    levelSmoother.setCurrentAndTargetValue(decibelsToGain(value(Param::level)));
+
+    const auto latency = maskFilterDelay + limiter.latency();
+    if (latency != getLatencySamples())
+        setLatencySamples(latency);
+}
+
+bool TessarineProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void TessarineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numInputs = getTotalNumInputChannels();
+    const auto n = buffer.getNumSamples();
+    for (auto c = numInputs; c < getTotalNumOutputChannels(); ++c)
+        buffer.clear(c, 0, n);
+    const auto channels = std::min(buffer.getNumChannels(), 2);
+    replaceNonFinite(buffer, channels);
+
+    pickUpNewMask();
+
+    double ppq = 0.0;
+    double bpm = fallbackBpm;
+    bool playing = false;
+    bool hasPpq = false;
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            if (const auto p = position->getPpqPosition())
+            {
+                ppq = *p;
+                hasPpq = true;
+            }
+            if (const auto b = position->getBpm())
+                bpm = *b;
+            playing = position->getIsPlaying();
+        }
+    }
+    hostBpm = bpm;
+
+    const auto rate = getSampleRate() > 0.0 ? getSampleRate() : fallbackSampleRate;
+    ScanClock clock;
+    clock.synced = value(Param::scanSync) < 0.5f && playing && hasPpq;
+    clock.ppq = ppq;
+    clock.beatsPerSample = bpm / 60.0 / rate;
+    clock.lengthBeats = tableAt(scanLengthBeats, value(Param::scanLength));
+    clock.phase = freePhase;
+    clock.rateHz = static_cast<double>(value(Param::scanRate));
+    clock.sampleRate = rate;
+    clock.direction = static_cast<int32_t>(value(Param::scanDir));
+    scanPosition.exchange(clock.positionAt(0));
+    if (!clock.synced)
+        freePhase = ScanClock::advancePhase(freePhase, n, clock.rateHz, rate);
+
+    const auto targetInputGain = decibelsToGain(value(Param::inputGain));
+    if (n > 0)
+    {
+        const auto step = (targetInputGain - lastInputGain) / static_cast<float>(n);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* data = buffer.getWritePointer(c);
+            for (int k = 0; k < n; ++k)
+                data[k] *= lastInputGain + static_cast<float>(k) * step;
+        }
+    }
+    lastInputGain = targetInputGain;
+
+    feedPeaks(buffer, inputPeak);
+    feedRing(buffer, inputTap);
+
+    for (int offset = 0; offset < n; offset += maxSubBlock)
+    {
+        juce::AudioBuffer<float> subBlock(buffer.getArrayOfWritePointers(), channels, offset,
+                                          std::min(maxSubBlock, n - offset));
+        processSubBlock(subBlock, offset, clock);
+    }
+
+    juce::AudioBuffer<float> processed(buffer.getArrayOfWritePointers(), channels, 0, n);
+    limiter.process(processed);
+
+    feedRing(buffer, outputTap);
+    feedPeaks(buffer, outputPeak);
+}
+
+void TessarineProcessor::processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
+                                         const ScanClock& clock) noexcept
+{
+    const auto m = subBlock.getNumSamples();
+    const auto channels = subBlock.getNumChannels();
+
+    for (int i = 0; i < m; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            dryOut.setSample(c, i, dryDelay.getSample(c, dryDelayPos));
+            dryDelay.setSample(c, dryDelayPos, subBlock.getSample(c, i));
+        }
+        dryDelayPos = (dryDelayPos + 1) & (maskFilterDelay - 1);
+    }
+
+    maskFilter.process(subBlock.getArrayOfWritePointers(), channels, m, audioMask.get(),
+                       static_cast<int>(value(Param::maskMode)), value(Param::depth), clock, blockOffset);
+
+    mixSmoother.setTargetValue(value(Param::mix));
+    for (int i = 0; i < m; ++i)
+    {
+        const auto e = mixSmoother.getNextValue();
+        for (int c = 0; c < channels; ++c)
+            subBlock.setSample(c, i, (1.0f - e) * dryOut.getSample(c, i) + e * subBlock.getSample(c, i));
+    }
+
+    PostChainParams post;
+    post.driveOn = value(Param::fxDriveOn) > 0.5f;
+    post.drive = value(Param::fxDrive);
+    post.driveToneHz = value(Param::fxDriveTone);
+    post.driveMix = value(Param::fxDriveMix);
+    post.delayOn = value(Param::fxDelayOn) > 0.5f;
+    post.delayTimeMs = value(Param::fxDelaySync) > 0.5f
+                           ? static_cast<float>(tableAt(delayDivisionBeats, value(Param::fxDelayDiv)) * 60000.0
+                                                / std::max(hostBpm, minimumSyncBpm))
+                           : value(Param::fxDelayTime);
+    post.delayFeedback = value(Param::fxDelayFb);
+    post.delayMix = value(Param::fxDelayMix);
+    post.reverbOn = value(Param::fxReverbOn) > 0.5f;
+    post.reverbType = static_cast<int>(value(Param::fxReverbType));
+    post.reverbSize = value(Param::fxReverbSize);
+    post.reverbDamping = value(Param::fxReverbDamp);
+    post.reverbMix = value(Param::fxReverbMix);
+    post.eqOn = value(Param::fxEqOn) > 0.5f;
+    const int eqFrequency[] = {Param::fxEq1Freq, Param::fxEq2Freq, Param::fxEq3Freq};
+    const int eqQ[] = {Param::fxEq1Q, Param::fxEq2Q, Param::fxEq3Q};
+    const int eqGain[] = {Param::fxEq1Gain, Param::fxEq2Gain, Param::fxEq3Gain};
+    const int eqMode[] = {Param::fxEq1Mode, -1, Param::fxEq3Mode};
+    for (size_t node = 0; node < 3; ++node)
+    {
+        auto& eq = post.eqNodes[node];
+        eq.frequencyHz = value(eqFrequency[node]);
+        eq.q = value(eqQ[node]);
+        eq.gainDb = value(eqGain[node]);
+        eq.mode = eqMode[node] < 0 ? 0 : static_cast<int>(value(eqMode[node]));
+    }
+    postChain.process(subBlock, post);
+
+    levelSmoother.setTargetValue(decibelsToGain(value(Param::level)));
+    for (int i = 0; i < m; ++i)
+    {
+        const auto g = levelSmoother.getNextValue();
+        for (int c = 0; c < channels; ++c)
+            subBlock.setSample(c, i, juce::jlimit(-1.0f, 1.0f, g * subBlock.getSample(c, i)));
+    }
+}
+
+void TessarineProcessor::pickUpNewMask() noexcept
+{
+    if (publishedVersion.load() == audioVersion)
+        return;
+
+    const juce::SpinLock::ScopedTryLockType lock(maskSlotLock);
+    if (!lock.isLocked())
+        return;
+
+    if (audioMask != nullptr && retiredMasks.size() < retiredMasks.capacity())
+        retiredMasks.push_back(std::move(audioMask));
+    audioMask = publishedMask;
+    audioVersion = publishedVersion.load();
+}
+
+void TessarineProcessor::parameterChanged(const juce::String&, float)
+{
+    requestMaskRebuild();
+}
+
+void TessarineProcessor::requestMaskRebuild()
+{
+    rebuildsRequested.fetch_add(1);
+    maskWorker.notify();
+}
+
+void TessarineProcessor::rebuildMask()
+{
+    const auto request = rebuildsRequested.load();
+
+    GridPtr source;
+    {
+        const juce::ScopedLock lock(imageLock);
+        source = sourceGrid;
+    }
+
+    if (source == nullptr)
+    {
+        publishMask(nullptr, nullptr);
+    }
+    else
+    {
+        ImageEngine::Settings s;
+        s.treatment = static_cast<int32_t>(value(Param::treatment));
+        s.gray_bright = value(Param::grayBright);
+        s.gray_contrast = value(Param::grayContrast);
+        s.dither_threshold = value(Param::ditherThreshold);
+        s.dither_spread = value(Param::ditherSpread);
+        s.half_dot = value(Param::halfDot);
+        s.half_angle = value(Param::halfAngle);
+        s.ascii_size = value(Param::asciiSize);
+        s.ascii_invert = value(Param::asciiInvert) > 0.5f;
+        s.poster_levels = value(Param::posterLevels);
+        s.edge_strength = value(Param::edgeStrength);
+        s.edge_invert = value(Param::edgeInvert) > 0.5f;
+        s.distortion = static_cast<int32_t>(value(Param::distortion));
+        s.shuffle_locality = value(Param::shuffleLocality);
+        s.shift_range = value(Param::shiftRange);
+        s.shift_lock = value(Param::shiftLock) > 0.5f;
+        s.mirror_h = value(Param::mirrorH) > 0.5f;
+        s.mirror_v = value(Param::mirrorV) > 0.5f;
+        s.dissolve_fade = value(Param::dissolveFade);
+        s.glitch_bands = value(Param::glitchBands);
+        s.glitch_corrupt = value(Param::glitchCorrupt);
+        s.dist_seed = juce::roundToInt(value(Param::distSeed));
+
+        auto distorted = ImageEngine::applyDistortion(ImageEngine::applyTreatment(*source, s), s);
+        auto mask = std::make_shared<const ImageEngine::Mask>(ImageEngine::makeMask(distorted));
+        auto grid = std::make_shared<const ImageEngine::Grid>(std::move(distorted));
+        publishMask(std::move(grid), std::move(mask));
+    }
+    rebuildsCovered.store(request);
+}
+
+void TessarineProcessor::publishMask(GridPtr grid, MaskPtr mask)
+{
+    std::vector<MaskPtr> released;
+    {
+        const juce::SpinLock::ScopedLockType lock(maskSlotLock);
+        released.swap(retiredMasks);
+        retiredMasks.reserve(retiredCapacity);
+        publishedGrid = std::move(grid);
+        publishedMask = std::move(mask);
+        publishedVersion.fetch_add(1);
+    }
+    released.clear();
+}
+
+TessarineProcessor::MaskSnapshot TessarineProcessor::getMaskSnapshot() const
+{
+    const juce::SpinLock::ScopedLockType lock(maskSlotLock);
+    return {publishedGrid, publishedMask, publishedVersion.load()};
+}
+
+bool TessarineProcessor::waitForMask(int timeoutMs) const
+{
+    const auto target = rebuildsRequested.load();
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    while (rebuildsCovered.load() < target)
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::Thread::sleep(1);
+    }
+    return true;
+}
+
+juce::String TessarineProcessor::getImageName() const
+{
+    const juce::ScopedLock lock(imageLock);
+    return imageName;
+}
+
+juce::MemoryBlock TessarineProcessor::getImageBytes() const
+{
+    const juce::ScopedLock lock(imageLock);
+    return imageBytes;
+}
+
+juce::String TessarineProcessor::decodeImage(const juce::MemoryBlock& bytes, const juce::String& name)
+{
+    // Refuse declared sizes that would take gigabytes before the decoder allocates anything.
+    if (!ImageEngine::isDeclaredSizeAcceptable(bytes.getData(), bytes.getSize()))
+        return unsupportedImageMessage;
+
+    const auto picture = juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+    if (!picture.isValid())
+        return unsupportedImageMessage;
+
+    auto grid = std::make_shared<const ImageEngine::Grid>(ImageEngine::makeGrid(picture));
+    {
+        const juce::ScopedLock lock(imageLock);
+        sourceGrid = std::move(grid);
+        imageBytes = bytes;
+        imageName = name;
+    }
+    requestMaskRebuild();
+    return {};
+}
+
+juce::String TessarineProcessor::loadImageFile(const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes))
+        return "Couldn't read " + file.getFileName();
+    return decodeImage(bytes, file.getFileName());
+}
+
+void TessarineProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    juce::ValueTree root(stateType);
+    root.appendChild(parameters.copyState(), nullptr);
+    {
+        const juce::ScopedLock lock(imageLock);
+        if (!imageBytes.isEmpty())
+        {
+            root.setProperty(imageNameProperty, imageName, nullptr);
+            root.setProperty(imageDataProperty, imageBytes, nullptr);
+        }
+    }
+    destination.reset();
+    juce::MemoryOutputStream stream(destination, false);
+    root.writeToStream(stream);
+}
+
+void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto root = juce::ValueTree::readFromData(data, static_cast<size_t>(sizeInBytes));
+    if (!root.isValid() || root.getType() != stateType)
+        return;
+
+    const auto params = root.getChildWithName(parameters.state.getType());
+    if (params.isValid())
+        parameters.replaceState(params);
+
+    if (const auto* bytes = root.getProperty(imageDataProperty).getBinaryData())
+        decodeImage(*bytes, root.getProperty(imageNameProperty).toString());
+
+    requestMaskRebuild();
+}
+
+juce::AudioProcessorEditor* TessarineProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TessarineProcessor();
+}

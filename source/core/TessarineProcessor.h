@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Parameters.h"
+#include "ScanClock.h"
+#include "dsp/AnalysisRing.h"
+#include "dsp/MaskFilter.h"
+#include "dsp/OutputLimiter.h"
+#include "dsp/PostChain.h"
+#include "image/Grid.h"
+#include "image/Mask.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class TessarineProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    using GridPtr = std::shared_ptr<const ImageEngine::Grid>;
+    using MaskPtr = std::shared_ptr<const ImageEngine::Mask>;
+
+    struct MaskSnapshot
+    {
+        GridPtr grid;
+        MaskPtr mask;
+        int version = 0;
+    };
+
+    static constexpr int maskFilterDelay = 2048;
+    static constexpr int maxSubBlock = 1024;
+    static constexpr int retiredCapacity = 64;
+
+    TessarineProcessor();
+    ~TessarineProcessor() override;
+
+    const juce::String getName() const override { return "Tessarine"; }
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 2.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    // Hosts and validators must be able to show the one program, so it has a name.
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // Picture intake; each returns an empty string on success, otherwise the text to show the user.
+    juce::String decodeImage(const juce::MemoryBlock& bytes, const juce::String& name);
+    juce::String loadImageFile(const juce::File& file);
+
+    MaskSnapshot getMaskSnapshot() const;
+
+    // Blocks until every rebuild requested so far has been published; false on time-out.
+    bool waitForMask(int timeoutMs) const;
+
+    juce::String getImageName() const;
+    juce::MemoryBlock getImageBytes() const;
+
+    juce::AudioProcessorValueTreeState parameters;
+    std::atomic<float> scanPosition{0.0f};
+    std::array<std::atomic<float>, 2> inputPeak{};
+    std::array<std::atomic<float>, 2> outputPeak{};
+    AnalysisRing inputTap;
+    AnalysisRing outputTap;
+
+private:
+    class MaskWorker : public juce::Thread
+    {
+    public:
+        explicit MaskWorker(TessarineProcessor& processor);
+        ~MaskWorker() override;
+        void run() override;
+
+    private:
+        TessarineProcessor* owner;
+    };
+
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+    void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset, const ScanClock& clock) noexcept;
+    void pickUpNewMask() noexcept;
+    void requestMaskRebuild();
+    void rebuildMask();
+    void publishMask(GridPtr grid, MaskPtr mask);
+    float value(int index) const noexcept { return raw[static_cast<size_t>(index)]->load(std::memory_order_relaxed); }
+
+    std::array<std::atomic<float>*, numParameters> raw{};
+
+    MaskFilter maskFilter;
+    PostChain postChain;
+
+    juce::CriticalSection imageLock;
+    GridPtr sourceGrid;
+    juce::MemoryBlock imageBytes;
+    juce::String imageName;
+
+    juce::SpinLock maskSlotLock;
+    GridPtr publishedGrid;
+    MaskPtr publishedMask;
+    std::vector<MaskPtr> retiredMasks;
+    std::atomic<int> publishedVersion{0};
+    MaskPtr audioMask;
+    int audioVersion = 0;
+
+    juce::AudioBuffer<float> dryDelay{2, maskFilterDelay};
+    juce::AudioBuffer<float> dryOut{2, maxSubBlock};
+    int dryDelayPos = 0;
+    double freePhase = 0.0;
+    double hostBpm = 120.0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother{0.0f};
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> levelSmoother{0.0f};
+    float lastInputGain = 1.0f;
+    OutputLimiter limiter;
+
+    // Rebuild bookkeeping for waitForMask: requests counted, and the last request a published rebuild covered.
+    std::atomic<int> rebuildsRequested{0};
+    std::atomic<int> rebuildsCovered{0};
+
+    MaskWorker maskWorker;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineProcessor)
+};

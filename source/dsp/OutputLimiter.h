@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+// Look-ahead peak limiter holding the output at or below -0.3 dBFS; delays by one millisecond.
+class OutputLimiter
+{
+public:
+    void prepare(double sampleRate);
+    void process(juce::AudioBuffer<float>& block) noexcept;
+
+    // Look-ahead (and delay) in samples.
+    int latency() const noexcept { return lookahead; }
+
+private:
+    int lookahead = 1;
+    int windowPos = 0;
+    int delayPos = 0;
+    double minimumSum = 2.0;
+    float gain = 1.0f;
+    float releaseCoefficient = 0.0f;
+    float ceiling = 1.0f;
+    std::array<std::vector<float>, 2> delayLines;
+    std::vector<float> requiredGain;
+    std::vector<float> minimumHistory;
+};

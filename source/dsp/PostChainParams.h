@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Mode codes of an EQ node; any other value plays as a bell.
+namespace EqMode
+{
+constexpr std::int32_t bell = 0;
+constexpr std::int32_t highPass = 1;
+constexpr std::int32_t lowPass = 2;
+} // namespace EqMode
+
+// Reverb characters; values above gated play as gated.
+namespace ReverbType
+{
+constexpr std::int32_t plate = 0;
+constexpr std::int32_t hall = 1;
+constexpr std::int32_t nonLinear = 2;
+constexpr std::int32_t gated = 3;
+} // namespace ReverbType
+
+// Settings of one EQ node for one sub-block.
+struct EqNodeParams
+{
+    std::int32_t mode = EqMode::bell;
+    float frequencyHz = 1000.0f;
+    float q = 0.71f;
+    float gainDb = 0.0f;
+};
+
+// Settings of the whole post chain, copied from the parameters before every sub-block.
+// The defaults are those of the parameters.
+struct PostChainParams
+{
+    bool driveOn = false;
+    float drive = 0.3f;
+    float driveToneHz = 8000.0f;
+    float driveMix = 1.0f;
+
+    bool delayOn = false;
+    float delayTimeMs = 350.0f;
+    float delayFeedback = 0.35f;
+    float delayMix = 0.3f;
+
+    bool reverbOn = false;
+    std::int32_t reverbType = ReverbType::plate;
+    float reverbSize = 0.5f;
+    float reverbDamping = 0.5f;
+    float reverbMix = 0.25f;
+
+    bool eqOn = true;
+    std::array<EqNodeParams, 3> eqNodes{EqNodeParams{EqMode::bell, 100.0f, 0.71f, 0.0f},
+                                        EqNodeParams{EqMode::bell, 1000.0f, 0.71f, 0.0f},
+                                        EqNodeParams{EqMode::bell, 8000.0f, 0.71f, 0.0f}};
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Grid.h"
+#include "Mask.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace ImageEngine
+{
+// Any decoded picture, stretched to the 160 x 120 raster over black; a null picture gives zeros.
+Grid makeGrid(const juce::Image& picture);
+
+// Grid to gains: red and green drive the left plane, blue and green the right; flipped so row 0 is the bottom.
+Mask makeMask(const Grid& grid);
+} // namespace ImageEngine
