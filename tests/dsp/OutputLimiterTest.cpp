@@ -1,0 +1,81 @@
+#include "dsp/OutputLimiter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+const float ceiling = std::pow(10.0f, -0.015f);
+
+std::vector<float> run(OutputLimiter& limiter, const std::vector<float>& input, int channels = 1)
+{
+    juce::AudioBuffer<float> buffer(channels, static_cast<int>(input.size()));
+    for (int c = 0; c < channels; ++c)
+        buffer.copyFrom(c, 0, input.data(), static_cast<int>(input.size()));
+    limiter.process(buffer);
+    return {buffer.getReadPointer(0), buffer.getReadPointer(0) + input.size()};
+}
+
+TEST(OutputLimiterTest, LookaheadIsOneMillisecond)
+{
+    const std::pair<double, int> cases[] = {{44100.0, 44}, {48000.0, 48}, {96000.0, 96}, {22050.0, 22}, {100.0, 1}};
+    for (const auto& [rate, expected] : cases)
+    {
+        OutputLimiter limiter;
+        limiter.prepare(rate);
+        EXPECT_EQ(limiter.latency(), expected) << rate;
+    }
+}
+
+TEST(OutputLimiterTest, QuietSignalOnlyDelayed)
+{
+    OutputLimiter limiter;
+    limiter.prepare(48000.0);
+    std::vector<float> input(1000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.9f * std::sin(static_cast<float>(i) * 0.05f);
+    const auto out = run(limiter, input, 2);
+    for (size_t i = 0; i < 48; ++i)
+        EXPECT_EQ(out[i], 0.0f);
+    for (size_t i = 48; i < input.size(); ++i)
+        ASSERT_EQ(out[i], input[i - 48]) << i;
+}
+
+TEST(OutputLimiterTest, SpikeIsMetByALinearRampAndReleasedSlowly)
+{
+    OutputLimiter limiter;
+    limiter.prepare(48000.0);
+    const int L = limiter.latency();
+    const size_t spike = 200;
+    std::vector<float> input(6000, 0.1f);
+    input[spike] = 1.0f;
+    const auto out = run(limiter, input);
+
+    EXPECT_NEAR(out[spike + static_cast<size_t>(L)], ceiling, 1e-5f);
+    // The L samples before the spike fade down in equal steps.
+    for (int k = 1; k <= L; ++k)
+    {
+        const auto expectedGain = 1.0f - static_cast<float>(L + 1 - k) * (1.0f - ceiling) / static_cast<float>(L + 1);
+        EXPECT_NEAR(out[spike + static_cast<size_t>(L - k)], 0.1f * expectedGain, 1e-6f) << k;
+    }
+    // After it the gain recovers towards 1 without jumping there.
+    const auto justAfter = out[spike + static_cast<size_t>(L) + 1] / 0.1f;
+    const auto later = out[spike + static_cast<size_t>(L) + 4000] / 0.1f;
+    EXPECT_LT(justAfter, 0.98f);
+    EXPECT_GT(later, justAfter);
+    EXPECT_LT(later, 1.0f);
+    for (const auto x : out)
+        EXPECT_LE(std::abs(x), ceiling + 1e-6f);
+}
+
+TEST(OutputLimiterTest, MonoUsesOnlyTheFirstChannelAndNaNCountsAsSilence)
+{
+    OutputLimiter limiter;
+    limiter.prepare(44100.0);
+    std::vector<float> input(300, 0.5f);
+    input[10] = std::numeric_limits<float>::quiet_NaN();
+    const auto out = run(limiter, input);
+    EXPECT_EQ(out[200], 0.5f);
+}
+} // namespace
