@@ -2,11 +2,12 @@
 
 #include "image/Distortions.h"
 #include "image/GridConversion.h"
-#include "image/PictureBounds.h"
+#include "image/PictureDecoder.h"
 #include "image/Settings.h"
 #include "image/Treatments.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -386,11 +387,8 @@ juce::MemoryBlock TessarineProcessor::getImageBytes() const
 
 juce::String TessarineProcessor::decodeImage(const juce::MemoryBlock& bytes, const juce::String& name)
 {
-    // Refuse declared sizes that would take gigabytes before the decoder allocates anything.
-    if (!ImageEngine::isDeclaredSizeAcceptable(bytes.getData(), bytes.getSize()))
-        return unsupportedImageMessage;
-
-    const auto picture = juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+    // Declared sizes that would take gigabytes are refused before anything is allocated.
+    const auto picture = ImageEngine::decodePicture(bytes.getData(), bytes.getSize());
     if (!picture.isValid())
         return unsupportedImageMessage;
 
@@ -439,7 +437,19 @@ void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!root.isValid() || root.getType() != stateType)
         return;
 
+    // The stream format has no length or checksum: a cut-off state still parses, with the missing values
+    // read as zeros. Only a state that writes back to exactly the bytes handed in is complete.
+    juce::MemoryOutputStream rewritten(static_cast<size_t>(sizeInBytes));
+    root.writeToStream(rewritten);
+    if (rewritten.getDataSize() != static_cast<size_t>(sizeInBytes)
+        || std::memcmp(rewritten.getData(), data, static_cast<size_t>(sizeInBytes)) != 0)
+        return;
+
+    // A stored value that is not a finite number would reach the audio path as NaN: refuse the whole state.
     const auto params = root.getChildWithName(parameters.state.getType());
+    for (const auto& child : params)
+        if (!std::isfinite(static_cast<double>(child.getProperty("value"))))
+            return;
     if (params.isValid())
         parameters.replaceState(params);
 

@@ -65,6 +65,9 @@ public:
     // Blocks until every rebuild requested so far has been published; false on time-out.
     bool waitForMask(int timeoutMs) const;
 
+    // The version of the mask the audio thread plays; read it only on the audio thread.
+    int audioMaskVersion() const noexcept { return audioVersion; }
+
     juce::String getImageName() const;
     juce::MemoryBlock getImageBytes() const;
 

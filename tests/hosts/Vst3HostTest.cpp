@@ -1,0 +1,365 @@
+// Loads the built Tessarine.vst3 through JUCE's VST3 hosting, the way a JUCE-based DAW would, and checks what
+// a host sees: identity, parameters, latency, programs, state and audio.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int factoryLatency = 2048;
+constexpr int expectedParameterCount = 59;
+
+struct ExpectedParameter
+{
+    juce::String id;
+    juce::String name;
+    juce::String defaultText;
+    bool automatable = true;
+};
+
+// The CLI links the same parameter layout as the plug-in, so it is the reference for names and texts.
+std::vector<ExpectedParameter> parametersFromCli()
+{
+    juce::ChildProcess cli;
+    if (!cli.start(juce::StringArray{TESSARINE_CLI_PATH, "params", "--json"}, juce::ChildProcess::wantStdOut))
+    {
+        ADD_FAILURE() << "could not start " << TESSARINE_CLI_PATH;
+        return {};
+    }
+    const auto text = cli.readAllProcessOutput();
+    EXPECT_TRUE(cli.waitForProcessToFinish(60000));
+    EXPECT_EQ(cli.getExitCode(), 0u);
+
+    std::vector<ExpectedParameter> result;
+    const auto json = juce::JSON::parse(text);
+    if (const auto* list = json.getArray())
+        for (const auto& entry : *list)
+            result.push_back({entry["id"].toString(), entry["name"].toString(), entry["defaultText"].toString(),
+                              static_cast<bool>(entry["automatable"])});
+    EXPECT_FALSE(result.empty()) << "unexpected output of tessarine params --json:\n" << text;
+    return result;
+}
+
+juce::String fromString128(const Steinberg::Vst::String128 text)
+{
+    return juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)));
+}
+
+const juce::PluginDescription& description()
+{
+    static const auto found = []
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, TESSARINE_VST3_PATH);
+        return types.isEmpty() ? juce::PluginDescription{} : *types.getFirst();
+    }();
+    return found;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin(double sampleRate = 48000.0, int blockSize = 512)
+{
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(description(), sampleRate, blockSize, error);
+    EXPECT_NE(instance, nullptr) << "could not load " << TESSARINE_VST3_PATH << ": " << error;
+    return instance;
+}
+
+Steinberg::Vst::IComponent* componentOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return visitor.component;
+}
+
+// JUCE's host only learns the latency in prepareToPlay or from a restart request, so ask the plug-in directly.
+int pluginSideLatency(juce::AudioPluginInstance& instance)
+{
+    Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor(componentOf(instance));
+    return processor ? static_cast<int>(processor->getLatencySamples()) : -1;
+}
+
+// Latency changes reach the host asynchronously from the plug-in's own message thread.
+int hostSideLatencyOnceSettled(juce::AudioPluginInstance& instance, int expected)
+{
+    for (int attempt = 0; attempt < 500 && instance.getLatencySamples() != expected; ++attempt)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    return instance.getLatencySamples();
+}
+
+juce::AudioProcessorParameter* parameterNamed(juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    juce::AudioProcessorParameter* match = nullptr;
+    for (auto* p : instance.getParameters())
+        if (p->getName(1024) == name)
+        {
+            EXPECT_EQ(match, nullptr) << "two parameters named " << name;
+            match = p;
+        }
+    EXPECT_NE(match, nullptr) << "no parameter named " << name;
+    return match;
+}
+
+void processSilence(juce::AudioPluginInstance& instance, int blockSize)
+{
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock(buffer, midi);
+}
+
+TEST(Vst3Host, IdentifiesAsStereoEffectFromBrondale)
+{
+    const auto& desc = description();
+    ASSERT_EQ(desc.pluginFormatName, "VST3") << "no VST3 plug-in found in " << TESSARINE_VST3_PATH;
+    EXPECT_EQ(desc.name, "Tessarine");
+    EXPECT_EQ(desc.manufacturerName, "Brondale Studios");
+    EXPECT_EQ(desc.version, "1.1.0");
+    EXPECT_TRUE(desc.category.contains("Fx")) << desc.category;
+    EXPECT_FALSE(desc.isInstrument);
+
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getName(), "Tessarine");
+    EXPECT_EQ(plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_FALSE(plugin->acceptsMidi());
+}
+
+TEST(Vst3Host, ParametersAppearInOrderWithNamesAndDefaultTexts)
+{
+    const auto expected = parametersFromCli();
+    ASSERT_EQ(expected.size(), static_cast<size_t>(expectedParameterCount));
+
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const auto& hosted = plugin->getParameters();
+
+    // JUCE's VST3 wrapper appends the bypass switch that VST3 hosts require; it is not one of ours.
+    ASSERT_EQ(hosted.size(), expectedParameterCount + 1);
+    EXPECT_EQ(hosted.getLast(), plugin->getBypassParameter());
+
+    for (int i = 0; i < expectedParameterCount; ++i)
+    {
+        const auto& want = expected[static_cast<size_t>(i)];
+        auto* p = hosted[i];
+        SCOPED_TRACE(juce::String(i) + " " + want.id);
+        EXPECT_EQ(p->getName(1024), want.name);
+        EXPECT_EQ(p->getText(p->getDefaultValue(), 1024), want.defaultText);
+        EXPECT_EQ(p->getCurrentValueAsText(), want.defaultText);
+        EXPECT_EQ(p->isAutomatable(), want.automatable);
+    }
+
+    struct Anchor
+    {
+        const char* name;
+        const char* defaultText;
+    };
+    const Anchor anchors[] = {
+        {"Level", "0.0 dB"},
+        {"Mix", "100 %"},
+        {"Scan Rate", "0.25 Hz"},
+        {"Distortion Tone", "8.00 kHz"},
+    };
+    EXPECT_EQ(hosted[0]->getName(1024), "Treatment");
+    EXPECT_EQ(hosted[0]->getCurrentValueAsText(), "Raw");
+    for (const auto& anchor : anchors)
+    {
+        if (auto* p = parameterNamed(*plugin, anchor.name))
+        {
+            EXPECT_EQ(p->getCurrentValueAsText(), anchor.defaultText) << anchor.name;
+        }
+    }
+
+    // The display-mode switch is not something to automate.
+    int viewIndex = -1;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (expected[i].id == "view")
+            viewIndex = static_cast<int>(i);
+    ASSERT_GE(viewIndex, 0);
+    EXPECT_FALSE(hosted[viewIndex]->isAutomatable());
+}
+
+class Vst3HostAtRate : public ::testing::TestWithParam<std::pair<double, int>>
+{
+};
+
+TEST_P(Vst3HostAtRate, ReportsLatencyBeforeAndAfterPrepare)
+{
+    const auto [sampleRate, expectedLatency] = GetParam();
+    auto plugin = loadPlugin(sampleRate);
+    ASSERT_NE(plugin, nullptr);
+
+    EXPECT_EQ(pluginSideLatency(*plugin), factoryLatency);
+
+    plugin->prepareToPlay(sampleRate, 512);
+    EXPECT_EQ(pluginSideLatency(*plugin), expectedLatency);
+    EXPECT_EQ(hostSideLatencyOnceSettled(*plugin, expectedLatency), expectedLatency);
+    plugin->releaseResources();
+}
+
+// Without a picture the whole chain is a delay line: the output is the input, moved by the reported latency.
+TEST_P(Vst3HostAtRate, PassesAudioThroughDelayedByReportedLatency)
+{
+    const auto sampleRate = GetParam().first;
+    constexpr int maxBlock = 512;
+    auto plugin = loadPlugin(sampleRate, maxBlock);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(sampleRate, maxBlock);
+    const auto latency = hostSideLatencyOnceSettled(*plugin, GetParam().second);
+    ASSERT_GT(latency, 0);
+
+    // Quiet sines plus noise, different per channel, peaking near -9 dBFS so the limiter stays out of it.
+    const int total = latency + static_cast<int>(sampleRate / 2);
+    juce::AudioBuffer<float> input(2, total);
+    juce::Random random(20240611);
+    for (int n = 0; n < total; ++n)
+    {
+        const auto t = static_cast<double>(n) / sampleRate;
+        input.setSample(0, n, static_cast<float>(0.25 * std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * t))
+                                  + 0.1f * (random.nextFloat() - 0.5f));
+        input.setSample(1, n, static_cast<float>(0.2 * std::sin(2.0 * juce::MathConstants<double>::pi * 1234.0 * t))
+                                  + 0.1f * (random.nextFloat() - 0.5f));
+    }
+    ASSERT_LT(input.getMagnitude(0, total), juce::Decibels::decibelsToGain(-0.3f));
+
+    // Uneven block sizes, as hosts deliver them.
+    const int blockSizes[] = {maxBlock, 100, 1, 333, 64};
+    juce::AudioBuffer<float> output(2, total);
+    juce::MidiBuffer midi;
+    for (int start = 0, k = 0; start < total; ++k)
+    {
+        const auto n = std::min(blockSizes[k % 5], total - start);
+        juce::AudioBuffer<float> block(2, n);
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom(c, 0, input, c, start, n);
+        plugin->processBlock(block, midi);
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom(c, start, block, c, 0, n);
+        start += n;
+    }
+    plugin->releaseResources();
+
+    constexpr float tolerance = 1.0e-5f;
+    for (int c = 0; c < 2; ++c)
+    {
+        float worstLead = 0.0f;
+        float worstDelayed = 0.0f;
+        int worstAt = -1;
+        for (int n = 0; n < latency; ++n)
+            worstLead = std::max(worstLead, std::abs(output.getSample(c, n)));
+        for (int n = latency; n < total; ++n)
+        {
+            const auto error = std::abs(output.getSample(c, n) - input.getSample(c, n - latency));
+            if (error > worstDelayed)
+            {
+                worstDelayed = error;
+                worstAt = n;
+            }
+        }
+        EXPECT_LE(worstLead, tolerance) << "channel " << c << " is not silent before the latency has passed";
+        EXPECT_LE(worstDelayed, tolerance) << "channel " << c << " differs from the input delayed by " << latency
+                                           << " samples, worst at sample " << worstAt;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Vst3HostAtRate,
+                         ::testing::Values(std::pair{44100.0, 2092}, std::pair{48000.0, 2096},
+                                           std::pair{96000.0, 2144}),
+                         [](const auto& rate) { return "rate" + std::to_string(static_cast<int>(rate.param.first)); });
+
+// JUCE's host only collects program names through a program-change parameter, which a one-program plug-in
+// does not export; other hosts read the program list, so check that.
+TEST(Vst3Host, ProgramListNamesTheDefaultProgram)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units(componentOf(*plugin));
+    ASSERT_TRUE(units);
+    ASSERT_GE(units->getProgramListCount(), 1);
+
+    Steinberg::Vst::ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), Steinberg::kResultTrue);
+    ASSERT_GE(list.programCount, 1);
+
+    Steinberg::Vst::String128 name{};
+    ASSERT_EQ(units->getProgramName(list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ(fromString128(name), "Default");
+}
+
+TEST(Vst3Host, StateRestoresEveryParameterInAFreshInstance)
+{
+    constexpr int blockSize = 256;
+    auto source = loadPlugin(48000.0, blockSize);
+    ASSERT_NE(source, nullptr);
+    source->prepareToPlay(48000.0, blockSize);
+
+    struct Change
+    {
+        const char* name;
+        float normalised;
+    };
+    const Change changes[] = {
+        {"Treatment", 0.5f}, {"Mix", 0.5f}, {"Level", 0.25f}, {"Scan Rate", 0.8f}, {"Ascii Invert", 1.0f},
+        {"EQ3 Node 2 Gain", 0.75f}, {"View", 1.0f},
+    };
+    for (const auto& change : changes)
+        if (auto* p = parameterNamed(*source, change.name))
+        {
+            ASSERT_GT(std::abs(p->getDefaultValue() - change.normalised), 0.1f) << change.name;
+            p->setValueNotifyingHost(change.normalised);
+        }
+
+    // Hosts hand parameter changes to the processor with the next block.
+    processSilence(*source, blockSize);
+
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+    source->releaseResources();
+
+    auto restored = loadPlugin(48000.0, blockSize);
+    ASSERT_NE(restored, nullptr);
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+    const auto& before = source->getParameters();
+    const auto& after = restored->getParameters();
+    ASSERT_EQ(before.size(), after.size());
+    for (int i = 0; i < before.size(); ++i)
+    {
+        SCOPED_TRACE(before[i]->getName(1024));
+        EXPECT_NEAR(after[i]->getValue(), before[i]->getValue(), 1.0e-6f);
+        EXPECT_EQ(after[i]->getCurrentValueAsText(), before[i]->getCurrentValueAsText());
+    }
+
+    // The comparison above would also hold if nothing had changed, so the changes must be in the restored copy.
+    for (const auto& change : changes)
+        if (auto* p = parameterNamed(*restored, change.name))
+        {
+            EXPECT_NEAR(p->getValue(), change.normalised, 0.02f) << change.name;
+            EXPECT_NE(p->getCurrentValueAsText(), p->getText(p->getDefaultValue(), 1024)) << change.name;
+        }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    return RUN_ALL_TESTS();
+}
