@@ -1,0 +1,94 @@
+#include "PostChain.h"
+
+#include <cmath>
+
+PostChain::PostChain()
+{
+    prepare(sampleRate);
+}
+
+void PostChain::prepare(double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    delayLine.setMaximumDelayInSamples(static_cast<int>(4.0 * sampleRate));
+    delayLine.prepare({sampleRate, static_cast<juce::uint32>(maxBlockSize), 2});
+    delayLine.reset();
+
+    reverb.prepare(sampleRate);
+    eq.prepare(sampleRate);
+    driveLowpass.fill(0.0f);
+}
+
+void PostChain::process(juce::AudioBuffer<float>& subBlock, const PostChainParams& params) noexcept
+{
+    const auto numChannels = juce::jmin(subBlock.getNumChannels(), 2);
+    if (numChannels == 0)
+        return;
+
+    if (params.driveOn)
+        processDrive(subBlock, numChannels, params);
+    if (params.delayOn)
+        processDelay(subBlock, numChannels, params);
+    if (params.reverbOn)
+        reverb.process(subBlock, params);
+    if (params.eqOn)
+        eq.process(subBlock, params.eqNodes);
+}
+
+void PostChain::processDrive(juce::AudioBuffer<float>& subBlock, int numChannels,
+                             const PostChainParams& params) noexcept
+{
+    // Drive is held to its 0..1 range so that k >= 1 and the normalisation never divides by zero.
+    const auto k = 1.0f + 30.0f * juce::jlimit(0.0f, 1.0f, params.drive);
+    const auto normalise = 1.0f / std::tanh(k);
+    const auto toneHz = juce::jmax(0.0f, params.driveToneHz);
+    const auto a = std::exp(-juce::MathConstants<float>::twoPi * toneHz / static_cast<float>(sampleRate));
+    const auto mix = params.driveMix;
+    const auto numSamples = subBlock.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = subBlock.getWritePointer(c);
+        auto lowpass = driveLowpass[static_cast<size_t>(c)];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            const auto shaped = std::tanh(k * x) * normalise;
+            lowpass = shaped * (1.0f - a) + a * lowpass;
+            samples[i] = x + (lowpass - x) * mix;
+        }
+
+        driveLowpass[static_cast<size_t>(c)] = lowpass;
+    }
+}
+
+void PostChain::processDelay(juce::AudioBuffer<float>& subBlock, int numChannels,
+                             const PostChainParams& params) noexcept
+{
+    // Milliseconds to samples divides by 1000 in double: 1 ms at 48 kHz must land on exactly 48 samples,
+    // which a single-precision multiply by 0.001 misses by a few millionths.
+    auto d = static_cast<float>(static_cast<double>(params.delayTimeMs) * sampleRate / 1000.0);
+    const auto longest = static_cast<float>(4.0 * sampleRate - 1.0);
+    // Pop-before-push needs at least one sample; NaN also lands there.
+    d = d >= 1.0f ? juce::jmin(d, longest) : 1.0f;
+    delayLine.setDelay(juce::jmin(d, static_cast<float>(delayLine.getMaximumDelayInSamples())));
+
+    const auto feedback = params.delayFeedback;
+    const auto mix = params.delayMix;
+    const auto numSamples = subBlock.getNumSamples();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = subBlock.getWritePointer(c);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            const auto delayed = delayLine.popSample(c);
+            delayLine.pushSample(c, x + feedback * delayed);
+            samples[i] = x + mix * delayed;
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "PostChainParams.h"
+#include "ReverbStage.h"
+#include "ThreeNodeEq.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// Drive, delay, reverb and EQ after the mask filter, each optional, in that order. A stage that is off
+// keeps its memory untouched and picks up where it left off when switched back on.
+class PostChain
+{
+public:
+    static constexpr int maxBlockSize = 1024;
+
+    // Ready to run at 44.1 kHz straight away; prepare again for the real rate.
+    PostChain();
+
+    void prepare(double newSampleRate);
+
+    // In place on the first two channels; the block is at most maxBlockSize samples long.
+    void process(juce::AudioBuffer<float>& subBlock, const PostChainParams& params) noexcept;
+
+private:
+    void processDrive(juce::AudioBuffer<float>& subBlock, int numChannels,
+                      const PostChainParams& params) noexcept;
+    void processDelay(juce::AudioBuffer<float>& subBlock, int numChannels,
+                      const PostChainParams& params) noexcept;
+
+    double sampleRate = 44100.0;
+    std::array<float, 2> driveLowpass{};
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
+    ReverbStage reverb;
+    ThreeNodeEq eq;
+};

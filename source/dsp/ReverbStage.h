@@ -1,0 +1,58 @@
+#pragma once
+
+#include "PostChainParams.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
+
+// Four reverb characters around one freeverb-style engine: "Plate" (high-passed wet), "Hall" (pre-delayed,
+// low-passed wet), "NonLinear" (tail ramps down after each transient) and "Gated" (tail held open while
+// the input is loud).
+class ReverbStage
+{
+public:
+    static constexpr int maxBlockSize = 1024;
+
+    // Ready to run at 44.1 kHz straight away; prepare again for the real rate.
+    ReverbStage();
+
+    void prepare(double newSampleRate);
+    void process(juce::AudioBuffer<float>& block, const PostChainParams& params) noexcept;
+
+    // Room size and damping of each character; wet 0.3, no dry, full width, never frozen.
+    static juce::dsp::Reverb::Parameters engineSettings(std::int32_t type, float size,
+                                                        float damping) noexcept;
+
+private:
+    struct Constants
+    {
+        float plateCoefficient;
+        float hallCoefficient;
+        float envelopeDecay;
+        float gateSmoothing;
+        float holdLength;
+        float decayLength;
+        float wetGain;
+        float dryGain;
+    };
+
+    void resetGate() noexcept;
+    float nextGateGain(std::int32_t type, float peak, const Constants& k) noexcept;
+    void processChunk(float* const* channels, int numChannels, int offset, int numSamples, std::int32_t type,
+                      const Constants& k) noexcept;
+
+    double sampleRate = 44100.0;
+    juce::dsp::Reverb reverbEngine;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> preDelay;
+    juce::AudioBuffer<float> wetBuffer;
+    std::array<float, 2> toneState{};
+    float envelope = 0.0f;
+    float gateHoldCount = 1.0e9f;
+    float nonLinearCount = 1.0e9f;
+    float gateGain = 0.0f;
+    bool nonLinearArmed = true;
+    std::int32_t lastType = -1;
+};

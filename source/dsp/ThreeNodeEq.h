@@ -1,0 +1,31 @@
+#pragma once
+
+#include "PostChainParams.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+// Three second-order sections in series (low, mid, high node), run in double precision.
+class ThreeNodeEq
+{
+public:
+    void prepare(double newSampleRate) noexcept;
+    void reset() noexcept;
+
+    // The middle node is always a bell; only the first two channels are filtered.
+    void process(juce::AudioBuffer<float>& block, const std::array<EqNodeParams, 3>& nodes) noexcept;
+
+private:
+    static constexpr int numChannels = 2;
+    static constexpr int numNodes = 3;
+
+    struct SectionState
+    {
+        double s1 = 0.0;
+        double s2 = 0.0;
+    };
+
+    double sampleRate = 44100.0;
+    std::array<std::array<SectionState, numNodes>, numChannels> state{};
+};
