@@ -1,0 +1,426 @@
+#include "support/TestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace TestSupport;
+
+namespace
+{
+struct Result
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+struct CliFixture : ::testing::Test
+{
+    static void SetUpTestSuite() { ensureJuce(); }
+
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile("cli");
+        folder.createDirectory();
+    }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    Result run(juce::StringArray args)
+    {
+        args.insert(0, TESSARINE_CLI);
+        juce::ChildProcess process;
+        Result r;
+        if (!process.start(args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return r;
+        r.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish(120000);
+        r.exitCode = static_cast<int>(process.getExitCode());
+        return r;
+    }
+
+    juce::String path(const juce::String& name) const { return folder.getChildFile(name).getFullPathName(); }
+
+    juce::String writeWav(const juce::String& name, const Signal& signal, double rate, int bits = 24)
+    {
+        const auto file = folder.getChildFile(name);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+            file.createOutputStream().release(), rate, static_cast<unsigned int>(signal.size()), bits, {}, 0));
+        juce::AudioBuffer<float> buffer(static_cast<int>(signal.size()), static_cast<int>(signal[0].size()));
+        for (size_t c = 0; c < signal.size(); ++c)
+            buffer.copyFrom(static_cast<int>(c), 0, signal[c].data(), static_cast<int>(signal[c].size()));
+        writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+        return file.getFullPathName();
+    }
+
+    struct Audio
+    {
+        Signal samples;
+        double rate = 0.0;
+        int bits = 0;
+        bool floatingPoint = false;
+    };
+
+    Audio readWav(const juce::String& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(juce::File(file)));
+        Audio audio;
+        if (reader == nullptr)
+            return audio;
+        juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+        reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            audio.samples.emplace_back(buffer.getReadPointer(c), buffer.getReadPointer(c) + buffer.getNumSamples());
+        audio.rate = reader->sampleRate;
+        audio.bits = static_cast<int>(reader->bitsPerSample);
+        audio.floatingPoint = reader->usesFloatingPointData;
+        return audio;
+    }
+
+    juce::String writePicture(const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        const auto file = folder.getChildFile(name);
+        file.replaceWithData(bytes.getData(), bytes.getSize());
+        return file.getFullPathName();
+    }
+
+    juce::File folder;
+};
+
+TEST_F(CliFixture, ParamsJsonDescribesEveryParameterInHostOrder)
+{
+    const auto r = run({"params", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto json = juce::JSON::parse(r.output);
+    ASSERT_TRUE(json.isArray());
+    ASSERT_EQ(json.size(), 59);
+    EXPECT_EQ(json[0]["id"].toString(), "treatment");
+    EXPECT_EQ(json[58]["id"].toString(), "fx_eq3_mode");
+    for (int i = 0; i < json.size(); ++i)
+    {
+        const auto& p = json[i];
+        EXPECT_EQ(static_cast<int>(p["index"]), i);
+        for (const auto* key : {"id", "name", "kind", "min", "max", "default", "defaultText", "automatable"})
+            EXPECT_TRUE(p.hasProperty(key)) << i << " " << key;
+        EXPECT_EQ(static_cast<bool>(p["automatable"]), p["id"].toString() != "view");
+        EXPECT_EQ(p.hasProperty("choices"), p["kind"].toString() == "choice") << i;
+    }
+    const auto& rate = json[27];
+    EXPECT_EQ(rate["id"].toString(), "scan_rate");
+    EXPECT_EQ(rate["kind"].toString(), "float");
+    EXPECT_NEAR(static_cast<double>(rate["min"]), 0.02, 1e-6);
+    EXPECT_NEAR(static_cast<double>(rate["default"]), 0.25, 1e-6);
+    EXPECT_EQ(rate["defaultText"].toString(), "0.25 Hz");
+    EXPECT_EQ(json[26]["choices"][2].toString(), "Ping-Pong");
+    EXPECT_EQ(json[47]["kind"].toString(), "bool");
+}
+
+TEST_F(CliFixture, RenderWithoutPictureGivesTheInputBackCompensatedWithATail)
+{
+    const auto input = makeNoise(2, 20000, 0.4f, 3);
+    const auto in = writeWav("in.wav", input, 44100.0, 32);
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("out.wav"), "--set", "fx_eq_on=off"}).exitCode, 0);
+    const auto out = readWav(path("out.wav"));
+    ASSERT_EQ(out.samples.size(), 2u);
+    EXPECT_EQ(out.rate, 44100.0);
+    EXPECT_EQ(out.bits, 32);
+    EXPECT_TRUE(out.floatingPoint);
+    ASSERT_EQ(out.samples[0].size(), 20000u + 88200u);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        for (size_t i = 0; i < 20000; ++i)
+            ASSERT_NEAR(out.samples[c][i], input[c][i], 1e-6f) << i;
+        EXPECT_LT(rms(out.samples[c], 20000, out.samples[c].size()), 1e-6);
+    }
+}
+
+TEST_F(CliFixture, RawStreamAndBlockSizesAgree)
+{
+    const auto input = makeSine(1, 30000, 3000.0, 48000.0, 0.5f);
+    const auto in = writeWav("mono.wav", input, 48000.0);
+    const auto picture = writePicture("half.png", upperHalfWhitePng());
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("raw.wav"), "--no-compensate", "--tail", "0"}).exitCode, 0);
+    const auto raw = readWav(path("raw.wav"));
+    ASSERT_EQ(raw.samples.size(), 1u);
+    ASSERT_EQ(raw.samples[0].size(), 30000u);
+    EXPECT_LT(rms(raw.samples[0], 0, 2096), 1e-6);
+    EXPECT_GT(rms(raw.samples[0], 2200, 30000), 0.3);
+
+    Signal outputs;
+    for (const auto* block : {"512", "100", "4096"})
+    {
+        ASSERT_EQ(run({"render", "--in", in, "--out", path("b.wav"), "--image", picture, "--block", block,
+                       "--set", "scan_sync=Free", "--set", "scan_rate=2", "--tail", "0"})
+                      .exitCode,
+                  0);
+        outputs.push_back(readWav(path("b.wav")).samples[0]);
+    }
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+    {
+        ASSERT_NEAR(outputs[1][i], outputs[0][i], 1e-5f) << i;
+        ASSERT_NEAR(outputs[2][i], outputs[0][i], 1e-5f) << i;
+    }
+}
+
+struct ErrorCase
+{
+    std::vector<const char*> args; // {in} and {out} are replaced
+    int exitCode;
+    const char* message;
+};
+
+TEST_F(CliFixture, BadInvocationsFailClearlyAndLeaveNoOutput)
+{
+    const auto in = writeWav("in.wav", makeNoise(2, 1000, 0.1f, 1), 48000.0);
+    const auto text = folder.getChildFile("notes.wav");
+    text.replaceWithText("not audio");
+    const ErrorCase cases[] = {
+        {{"render", "--in", "{in}", "--out", "{out}", "--set", "nope=1"}, 2, "unknown parameter 'nope'"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--set", "mix=3"}, 2, "out of range"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--set", "mix=loud"}, 2, "not a number"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--set", "scan_dir=Sideways"}, 2, "Ping-Pong"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--set", "fx_delay_on=maybe"}, 2, "on/off"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--block", "0"}, 2, "--block"},
+        {{"render", "--out", "{out}"}, 2, "--in is required"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--frobnicate"}, 2, "unknown option"},
+        {{"render", "--in", "missing.wav", "--out", "{out}"}, 1, "Couldn't read missing.wav"},
+        {{"render", "--in", "{text}", "--out", "{out}"}, 1, "notes.wav"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--image", "{text}"}, 1, "Unsupported image"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--state", "{text}"}, 1, "not a Tessarine state"},
+        {{"grid", "--image", "{text}", "--out", "{outpng}"}, 1, "Unsupported image"},
+        {{"mask", "--image", "{in}", "--out", "{outpng}"}, 2, ".pfm"},
+        {{"explode"}, 2, "unknown command"},
+    };
+    const auto out = path("out.wav");
+    for (const auto& c : cases)
+    {
+        juce::StringArray args;
+        for (const auto* a : c.args)
+            args.add(juce::String(a)
+                         .replace("{in}", in)
+                         .replace("{out}", out)
+                         .replace("{outpng}", path("out.png"))
+                         .replace("{text}", text.getFullPathName()));
+        const auto r = run(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << args.joinIntoString(" ") << "\n" << r.output;
+        EXPECT_TRUE(r.output.contains(c.message)) << r.output;
+        EXPECT_EQ(r.output.upToFirstOccurrenceOf("\n", false, false).startsWith("tessarine: "), true) << r.output;
+        EXPECT_FALSE(juce::File(out).exists()) << args.joinIntoString(" ");
+        EXPECT_FALSE(juce::File(path("out.png")).exists());
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.partial"), 0);
+    }
+}
+
+// Energy of a signal in a frequency band, from a plain DFT over a window.
+double bandEnergy(const std::vector<float>& x, size_t begin, size_t length, double rate, double lo, double hi)
+{
+    double total = 0.0;
+    for (double f = lo; f <= hi; f *= 1.06)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const auto phase = 2.0 * juce::MathConstants<double>::pi * f * static_cast<double>(i) / rate;
+            re += x[begin + i] * std::cos(phase);
+            im += x[begin + i] * std::sin(phase);
+        }
+        total += (re * re + im * im) / static_cast<double>(length * length);
+    }
+    return total;
+}
+
+TEST_F(CliFixture, DarkLowerHalfRemovesOrCutsTheLowBands)
+{
+    const double rate = 48000.0;
+    Signal tones(2, std::vector<float>(48000));
+    for (size_t i = 0; i < tones[0].size(); ++i)
+    {
+        const auto t = static_cast<double>(i) / rate;
+        // Quiet enough that a 24 dB boost stays clear of the output clip and limiter.
+        const auto s = static_cast<float>(0.01 * std::sin(2 * juce::MathConstants<double>::pi * 150.0 * t)
+                                          + 0.01 * std::sin(2 * juce::MathConstants<double>::pi * 6000.0 * t));
+        tones[0][i] = tones[1][i] = s;
+    }
+    const auto in = writeWav("tones.wav", tones, rate, 32);
+    const auto picture = writePicture("half.png", upperHalfWhitePng());
+
+    struct Case
+    {
+        const char* mode;
+        const char* depth;
+        double lowCutDb; // expected change of the 150 Hz tone
+    };
+    const Case cases[] = {{"Gate", "1", -60.0}, {"EQ", "1", -24.0}, {"Gate", "0", 0.0}, {"EQ", "0", 0.0}};
+    const auto dryLow = bandEnergy(tones[0], 20000, 4096, rate, 140.0, 160.0);
+    const auto dryHigh = bandEnergy(tones[0], 20000, 4096, rate, 5800.0, 6200.0);
+    for (const auto& c : cases)
+    {
+        const auto r = run({"render", "--in", in, "--out", path("o.wav"), "--image", picture, "--set",
+                            juce::String("mask_mode=") + c.mode, "--set", juce::String("depth=") + c.depth});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const auto out = readWav(path("o.wav")).samples[0];
+        const auto lowDb = 10.0 * std::log10(bandEnergy(out, 20000, 4096, rate, 140.0, 160.0) / dryLow + 1e-30);
+        const auto highDb = 10.0 * std::log10(bandEnergy(out, 20000, 4096, rate, 5800.0, 6200.0) / dryHigh);
+        if (c.lowCutDb <= -60.0)
+            EXPECT_LT(lowDb, -50.0) << c.mode;
+        else
+            EXPECT_NEAR(lowDb, c.lowCutDb, 1.5) << c.mode << " depth " << c.depth;
+        // The white upper half leaves the high tone alone in Gate mode and boosts it in EQ mode.
+        const auto expectedHigh = (juce::String(c.mode) == "EQ" && juce::String(c.depth) == "1") ? 24.0 : 0.0;
+        EXPECT_NEAR(highDb, expectedHigh, 1.5) << c.mode << " depth " << c.depth;
+    }
+}
+
+TEST_F(CliFixture, RedAndBluePanBandsBetweenTheChannels)
+{
+    const double rate = 48000.0;
+    const auto noise = makeNoise(2, 48000, 0.2f, 11);
+    Signal same(2, noise[0]);
+    const auto in = writeWav("noise.wav", same, rate, 32);
+    // Red on the left plane only (its mask is 0.5 there), blue on the right.
+    const auto red = writePicture("red.png", makePicture(8, 8, [](juce::Graphics& g) { g.fillAll(juce::Colours::red); }));
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", red}).exitCode, 0);
+    const auto out = readWav(path("o.wav")).samples;
+    EXPECT_GT(rms(out[0], 10000, 40000), 0.01);
+    EXPECT_LT(rms(out[1], 10000, 40000), 1e-4);
+}
+
+TEST_F(CliFixture, ScanFollowsTheBarsInEveryDirection)
+{
+    // Left half white, right half black: sound passes while the scan is on the left.
+    const auto picture = writePicture("lr.png", makePicture(16, 16, [](juce::Graphics& g) {
+        g.setColour(juce::Colours::white);
+        g.fillRect(0, 0, 8, 16);
+    }));
+    const double rate = 48000.0;
+    const auto in = writeWav("noise.wav", makeNoise(1, 4 * 48000, 0.3f, 5), rate, 32);
+
+    struct Case
+    {
+        const char* direction;
+        bool loudFirstHalf;  // of each 2-second bar at 120 BPM
+        bool loudSecondHalf; // ping-pong is on the left at both ends of the cycle
+    };
+    const Case cases[] = {{"Forward", true, false}, {"Reverse", false, true}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", picture, "--set",
+                       juce::String("scan_dir=") + c.direction})
+                      .exitCode,
+                  0);
+        const auto out = readWav(path("o.wav")).samples[0];
+        // Quarter-bar windows well inside each half of the second bar.
+        const auto first = rms(out, 48000 * 2 + 12000, 48000 * 2 + 36000);
+        const auto second = rms(out, 48000 * 3 + 12000, 48000 * 3 + 36000);
+        EXPECT_EQ(first > 0.1, c.loudFirstHalf) << c.direction << " " << first;
+        EXPECT_EQ(second > 0.1, c.loudSecondHalf) << c.direction << " " << second;
+    }
+
+    // Ping-pong: the middle of the cycle is at the right edge.
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", picture, "--set", "scan_dir=2"}).exitCode, 0);
+    const auto pingPong = readWav(path("o.wav")).samples[0];
+    EXPECT_GT(rms(pingPong, 48000 * 2, 48000 * 2 + 6000), 0.1);
+    EXPECT_LT(rms(pingPong, 48000 * 3 - 6000, 48000 * 3 + 6000), 0.05);
+
+    // Free at 1 Hz: one cycle per second regardless of tempo.
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", picture, "--set", "scan_sync=Free",
+                   "--set", "scan_rate=1", "--bpm", "77"})
+                  .exitCode,
+              0);
+    const auto free = readWav(path("o.wav")).samples[0];
+    EXPECT_GT(rms(free, 48000 + 6000, 48000 + 18000), 0.1);
+    EXPECT_LT(rms(free, 48000 + 30000, 48000 + 42000), 0.05);
+}
+
+TEST_F(CliFixture, TempoSyncedDelayEchoesOnTheBeat)
+{
+    const double rate = 48000.0;
+    Signal click(2, std::vector<float>(48000, 0.0f));
+    click[0][1000] = click[1][1000] = 0.5f;
+    const auto in = writeWav("click.wav", click, rate, 32);
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--set", "fx_delay_on=on", "--set",
+                   "fx_delay_sync=true", "--set", "fx_delay_div=1/4", "--set", "fx_delay_fb=0", "--set",
+                   "fx_eq_on=0", "--bpm", "90", "--tail", "0"})
+                  .exitCode,
+              0);
+    const auto out = readWav(path("o.wav")).samples[0];
+    // 60000 / 90 ms = 32000 samples after the click.
+    size_t loudest = 0;
+    for (size_t i = 2000; i < out.size(); ++i)
+        if (std::abs(out[i]) > std::abs(out[loudest]))
+            loudest = i;
+    EXPECT_EQ(loudest, 33000u);
+    EXPECT_NEAR(out[loudest], 0.5f * 0.3f, 1e-4f);
+}
+
+// Reads a Portable Float Map: width, height and the floats in file order.
+struct Pfm
+{
+    int width = 0, height = 0;
+    std::vector<float> data;
+};
+
+Pfm readPfm(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    Pfm pfm;
+    if (in.readNextLine() != "PF")
+        return pfm;
+    const auto size = juce::StringArray::fromTokens(in.readNextLine(), " ", "");
+    pfm.width = size[0].getIntValue();
+    pfm.height = size[1].getIntValue();
+    EXPECT_LT(in.readNextLine().getDoubleValue(), 0.0) << "little-endian scale";
+    while (!in.isExhausted())
+        pfm.data.push_back(in.readFloat());
+    return pfm;
+}
+
+TEST_F(CliFixture, GridMaskAndStateCommandsWriteWhatThePluginPublishes)
+{
+    const auto picture = writePicture("half.png", upperHalfWhitePng());
+    ASSERT_EQ(run({"grid", "--image", picture, "--out", path("g.pfm")}).exitCode, 0);
+    const auto grid = readPfm(folder.getChildFile("g.pfm"));
+    ASSERT_EQ(grid.width, 160);
+    ASSERT_EQ(grid.height, 120);
+    ASSERT_EQ(grid.data.size(), 160u * 120u * 3u);
+    EXPECT_EQ(grid.data[0], 0.0f);                         // first stored row: the picture's bottom, black
+    EXPECT_GT(grid.data[(119 * 160 + 80) * 3], 0.99f);     // last stored row: the top, white
+
+    ASSERT_EQ(run({"grid", "--image", picture, "--out", path("g.png")}).exitCode, 0);
+    const auto png = juce::ImageFileFormat::loadFrom(folder.getChildFile("g.png"));
+    ASSERT_EQ(png.getWidth(), 160);
+    EXPECT_EQ(png.getPixelAt(5, 5).getRed(), 255);
+    EXPECT_EQ(png.getPixelAt(5, 115).getRed(), 0);
+
+    ASSERT_EQ(run({"mask", "--image", picture, "--set", "treatment=Poster", "--out", path("m.pfm")}).exitCode, 0);
+    const auto mask = readPfm(folder.getChildFile("m.pfm"));
+    ASSERT_EQ(mask.width, 160);
+    ASSERT_EQ(mask.height, 120);
+    EXPECT_EQ(mask.data[0], 0.0f);                                // row 0, lowest band, left plane
+    EXPECT_EQ(mask.data[(119 * 160) * 3 + 1], 1.0f);              // top row, right plane
+    EXPECT_EQ(mask.data[(119 * 160) * 3 + 2], 0.0f);
+
+    // A saved state reproduces the look: same render as picture + settings given directly.
+    const auto in = writeWav("n.wav", makeNoise(2, 30000, 0.3f, 2), 48000.0, 32);
+    ASSERT_EQ(run({"state", "save", "--out", path("look.tessarine"), "--image", picture, "--set", "mask_mode=EQ",
+                   "--set", "distortion=Mirror"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("a.wav"), "--state", path("look.tessarine")}).exitCode, 0);
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("b.wav"), "--image", picture, "--set", "mask_mode=EQ",
+                   "--set", "distortion=Mirror"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(readWav(path("a.wav")).samples, readWav(path("b.wav")).samples);
+    // Later settings override the state.
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("c.wav"), "--state", path("look.tessarine"), "--set",
+                   "mask_mode=Gate"})
+                  .exitCode,
+              0);
+    EXPECT_NE(readWav(path("c.wav")).samples, readWav(path("a.wav")).samples);
+}
+} // namespace
