@@ -1,0 +1,141 @@
+// Whole-plug-in cost at 48 kHz stereo in 512-sample blocks, reported as a real-time factor.
+#include "core/TessarineProcessor.h"
+#include "image/Distortions.h"
+#include "image/GridConversion.h"
+#include "image/PictureDecoder.h"
+#include "image/Treatments.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+juce::Image demoPicture(int width, int height)
+{
+    juce::Image image(juce::Image::RGB, width, height, true);
+    juce::Graphics g(image);
+    g.setGradientFill(juce::ColourGradient(juce::Colours::darkblue, 0.0f, 0.0f, juce::Colours::orange,
+                                           static_cast<float>(width), static_cast<float>(height), false));
+    g.fillAll();
+    g.setColour(juce::Colours::white);
+    for (int i = 0; i < 12; ++i)
+        g.fillEllipse(static_cast<float>(width * i / 12), static_cast<float>(height * ((i * 7) % 12) / 12),
+                      static_cast<float>(width / 10), static_cast<float>(height / 8));
+    return image;
+}
+
+juce::MemoryBlock encode(const juce::Image& image, bool jpeg)
+{
+    juce::MemoryOutputStream out;
+    if (jpeg)
+        juce::JPEGImageFormat().writeImageToStream(image, out);
+    else
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    return out.getMemoryBlock();
+}
+
+void setParameter(TessarineProcessor& p, const juce::String& id, float value)
+{
+    auto* param = p.parameters.getParameter(id);
+    param->setValueNotifyingHost(param->convertTo0to1(value));
+}
+
+void runProcessor(benchmark::State& state, const std::vector<std::pair<const char*, float>>& settings)
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+    TessarineProcessor processor;
+    for (const auto& [id, value] : settings)
+        setParameter(processor, id, value);
+    processor.decodeImage(encode(demoPicture(320, 240), false), "demo.png");
+    processor.waitForMask(5000);
+    processor.setRateAndBufferSizeDetails(rate, blockSize);
+    processor.prepareToPlay(rate, blockSize);
+
+    juce::AudioBuffer<float> block(2, blockSize);
+    std::mt19937 rng(1);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample(c, i, static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 0.5f - 0.25f);
+        state.ResumeTiming();
+        processor.processBlock(block, midi);
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+    }
+    state.counters["realtime_factor"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * blockSize / rate, benchmark::Counter::kIsRate);
+}
+
+void BM_ProcessBlockDefaults(benchmark::State& state)
+{
+    runProcessor(state, {});
+}
+BENCHMARK(BM_ProcessBlockDefaults)->Unit(benchmark::kMicrosecond);
+
+void BM_ProcessBlockEverythingOn(benchmark::State& state)
+{
+    runProcessor(state, {{"fx_drive_on", 1.0f}, {"fx_delay_on", 1.0f}, {"fx_reverb_on", 1.0f}, {"mask_mode", 1.0f},
+                         {"fx_eq1_gain", 3.0f}});
+}
+BENCHMARK(BM_ProcessBlockEverythingOn)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeAndMakeGrid12MpJpeg(benchmark::State& state)
+{
+    const auto bytes = encode(demoPicture(4000, 3000), true);
+    for (auto _ : state)
+    {
+        const auto image = ImageEngine::decodePicture(bytes.getData(), bytes.getSize());
+        benchmark::DoNotOptimize(ImageEngine::makeGrid(image));
+    }
+}
+BENCHMARK(BM_DecodeAndMakeGrid12MpJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_MakeGrid12MpDecoded(benchmark::State& state)
+{
+    const auto image = demoPicture(4000, 3000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageEngine::makeGrid(image));
+}
+BENCHMARK(BM_MakeGrid12MpDecoded)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeAndMakeGrid160x120Png(benchmark::State& state)
+{
+    const auto bytes = encode(demoPicture(160, 120), false);
+    for (auto _ : state)
+    {
+        const auto image = ImageEngine::decodePicture(bytes.getData(), bytes.getSize());
+        benchmark::DoNotOptimize(ImageEngine::makeGrid(image));
+    }
+}
+BENCHMARK(BM_DecodeAndMakeGrid160x120Png)->Unit(benchmark::kMicrosecond);
+
+void BM_MakeMask(benchmark::State& state)
+{
+    const auto grid = ImageEngine::makeGrid(demoPicture(160, 120));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageEngine::makeMask(grid));
+}
+BENCHMARK(BM_MakeMask)->Unit(benchmark::kMicrosecond);
+
+// What the worker does per rebuild at default settings: treatment, distortion, mask, shared pointers.
+void BM_WholeRebuildDefaults(benchmark::State& state)
+{
+    const auto source = ImageEngine::makeGrid(demoPicture(160, 120));
+    const ImageEngine::Settings settings;
+    for (auto _ : state)
+    {
+        auto distorted = ImageEngine::applyDistortion(ImageEngine::applyTreatment(source, settings), settings);
+        auto mask = std::make_shared<const ImageEngine::Mask>(ImageEngine::makeMask(distorted));
+        auto grid = std::make_shared<const ImageEngine::Grid>(std::move(distorted));
+        benchmark::DoNotOptimize(mask);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_WholeRebuildDefaults)->Unit(benchmark::kMicrosecond);
+} // namespace
