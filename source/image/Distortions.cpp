@@ -13,6 +13,7 @@ namespace ImageEngine
 {
 namespace
 {
+using ImageMath::blockAverage;
 using ImageMath::roundToInt;
 
 // Non-negative remainder, so offsets wrap around the grid in both directions.
@@ -225,23 +226,10 @@ void reduce(const Grid& src, Grid& out)
         for (int bx = 0; bx < src.width; bx += blockSize)
         {
             const int xEnd = std::min(bx + blockSize, src.width);
-            float sumR = 0.0f;
-            float sumG = 0.0f;
-            float sumB = 0.0f;
-            for (int y = by; y < yEnd; ++y)
-            {
-                for (int x = bx; x < xEnd; ++x)
-                {
-                    const size_t i = src.index(x, y);
-                    sumR += src.red[i];
-                    sumG += src.green[i];
-                    sumB += src.blue[i];
-                }
-            }
-            const auto count = static_cast<float>((xEnd - bx) * (yEnd - by));
-            const float avgR = sumR / count;
-            const float avgG = sumG / count;
-            const float avgB = sumB / count;
+            const auto mean = blockAverage(src, bx, by, xEnd, yEnd);
+            const float avgR = mean.red;
+            const float avgG = mean.green;
+            const float avgB = mean.blue;
             for (int y = by; y < yEnd; ++y)
             {
                 for (int x = bx; x < xEnd; ++x)

@@ -12,6 +12,7 @@ namespace
 {
 using ImageMath::clamp01;
 using ImageMath::luminance;
+using ImageMath::blockAverage;
 using ImageMath::roundToInt;
 
 float luminanceAt(const Grid& g, size_t i) noexcept
@@ -132,23 +133,10 @@ void ascii(const Grid& src, const Settings& settings, Grid& out)
         {
             const int xEnd = std::min(bx + k, src.width);
 
-            float sumR = 0.0f;
-            float sumG = 0.0f;
-            float sumB = 0.0f;
-            for (int y = by; y < yEnd; ++y)
-            {
-                for (int x = bx; x < xEnd; ++x)
-                {
-                    const size_t i = src.index(x, y);
-                    sumR += src.red[i];
-                    sumG += src.green[i];
-                    sumB += src.blue[i];
-                }
-            }
-            const auto count = static_cast<float>((xEnd - bx) * (yEnd - by));
-            const float avgR = sumR / count;
-            const float avgG = sumG / count;
-            const float avgB = sumB / count;
+            const auto mean = blockAverage(src, bx, by, xEnd, yEnd);
+            const float avgR = mean.red;
+            const float avgG = mean.green;
+            const float avgB = mean.blue;
 
             float level = luminance(avgR, avgG, avgB);
             if (settings.ascii_invert)
