@@ -396,6 +396,15 @@ TEST_F(CliFixture, GridMaskAndStateCommandsWriteWhatThePluginPublishes)
     EXPECT_EQ(png.getPixelAt(5, 5).getRed(), 255);
     EXPECT_EQ(png.getPixelAt(5, 115).getRed(), 0);
 
+    // Every look reaches the published grid.
+    ASSERT_EQ(run({"grid", "--image", picture, "--set", "treatment=Ascii", "--set", "distortion=Glitch", "--set",
+                   "glitch_corrupt=1", "--out", path("look.pfm")})
+                  .exitCode,
+              0);
+    const auto look = readPfm(folder.getChildFile("look.pfm"));
+    ASSERT_EQ(look.data.size(), grid.data.size());
+    EXPECT_NE(look.data, grid.data);
+
     ASSERT_EQ(run({"mask", "--image", picture, "--set", "treatment=Poster", "--out", path("m.pfm")}).exitCode, 0);
     const auto mask = readPfm(folder.getChildFile("m.pfm"));
     ASSERT_EQ(mask.width, 160);
