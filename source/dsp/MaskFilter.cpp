@@ -1,0 +1,183 @@
+#include "MaskFilter.h"
+
+#include "MaskGain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Only masks that can be read between two columns shape the sound; anything else means "no mask".
+bool isUsable(const ImageEngine::Mask* mask) noexcept
+{
+    if (mask == nullptr || mask->columns < 2 || mask->rows < 1)
+        return false;
+    const auto cells = static_cast<std::size_t>(mask->columns) * static_cast<std::size_t>(mask->rows);
+    return mask->left.size() >= cells && mask->right.size() >= cells;
+}
+
+// Clamps to [0, 1]; NaN becomes 0 so it can never index outside the mask.
+float unitClamp(float value) noexcept
+{
+    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
+} // namespace
+
+MaskFilter::MaskFilter() : fft(fftOrder)
+{
+    constexpr float twoPi = 6.28318530717958647692f;
+    for (int n = 0; n < fftSize; ++n)
+    {
+        const auto phase = twoPi * static_cast<float>(n) / static_cast<float>(fftSize);
+        window[n] = std::sqrt(0.5f - 0.5f * std::cos(phase));
+        synthesisWindow[n] = window[n] * 0.5f;
+    }
+}
+
+void MaskFilter::prepare(double sampleRate)
+{
+    const auto rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
+    const auto topHz = std::min(0.49 * rate, highestBandHz);
+    const auto logSpan = std::log(topHz / lowestBandHz);
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto hz = static_cast<double>(k) * rate / static_cast<double>(fftSize);
+        double position = 0.0;
+        if (hz > lowestBandHz)
+            position = logSpan > 0.0 ? std::clamp(std::log(hz / lowestBandHz) / logSpan, 0.0, 1.0) : 1.0;
+        binPositions[k] = static_cast<float>(position);
+    }
+    tableRows = 0;
+
+    for (auto& ring : inputRing)
+        ring.fill(0.0f);
+    for (auto& ring : outputRing)
+        ring.fill(0.0f);
+    ringPos = 0;
+    hopCounter = 0;
+}
+
+void MaskFilter::process(float* const* channels, int numChannels, int numSamples,
+                         const ImageEngine::Mask* mask, int mode, float depth, const ScanClock& clock,
+                         int blockOffset) noexcept
+{
+    const auto used = std::clamp(numChannels, 0, maxChannels);
+    const auto* active = isUsable(mask) ? mask : nullptr;
+    if (active != nullptr && active->rows != tableRows)
+        updateRowTable(active->rows);
+
+    int done = 0;
+    while (done < numSamples)
+    {
+        // Up to the next frame boundary: frames stay on the stream's 512 grid however the host cuts blocks.
+        // Frames start at ring slots that are multiples of the hop, so a run never wraps; the last bound
+        // only makes that visible here.
+        const auto run = std::min({numSamples - done, hopSize - hopCounter, fftSize - ringPos});
+        for (int c = 0; c < used; ++c)
+        {
+            auto* data = channels[c] + done;
+            auto* in = inputRing[static_cast<std::size_t>(c)].data() + ringPos;
+            auto* out = outputRing[static_cast<std::size_t>(c)].data() + ringPos;
+            for (int i = 0; i < run; ++i)
+            {
+                in[i] = data[i];
+                data[i] = out[i];
+                out[i] = 0.0f;
+            }
+        }
+        ringPos = (ringPos + run) & ringMask;
+        hopCounter += run;
+        done += run;
+
+        if (hopCounter == hopSize)
+        {
+            hopCounter = 0;
+            const auto position = clock.positionAt(blockOffset + done - 1);
+            for (int c = 0; c < used; ++c)
+                processFrame(c, position, active, mode, depth);
+        }
+    }
+}
+
+void MaskFilter::processFrame(int channel, float scanPosition, const ImageEngine::Mask* mask, int mode,
+                              float depth) noexcept
+{
+    const auto& in = inputRing[static_cast<std::size_t>(channel)];
+    auto& out = outputRing[static_cast<std::size_t>(channel)];
+    auto* frame = fft.getTimeData();
+
+    // ringPos is the oldest sample; the ring is walked as two straight runs so the loops vectorise.
+    const auto head = fftSize - ringPos;
+    for (int n = 0; n < head; ++n)
+        frame[n] = in[ringPos + n] * window[n];
+    for (int n = head; n < fftSize; ++n)
+        frame[n] = in[n - head] * window[n];
+
+    fft.forward();
+
+    if (mask != nullptr)
+    {
+        const auto& plane = channel == 0 ? mask->left : mask->right;
+        const auto columns = mask->columns;
+        const auto rows = static_cast<std::size_t>(mask->rows);
+
+        const auto x = unitClamp(scanPosition) * static_cast<float>(columns - 1);
+        const auto c0 = static_cast<int>(x);
+        const auto c1 = std::min(c0 + 1, columns - 1);
+        const auto fx = x - static_cast<float>(c0);
+        const auto* column0 = plane.data() + static_cast<std::size_t>(c0) * rows;
+        const auto* column1 = plane.data() + static_cast<std::size_t>(c1) * rows;
+
+        for (int run = 0; run < numRuns; ++run)
+        {
+            const auto r0 = static_cast<std::size_t>(runRow[run]);
+            const auto r1 = std::min(r0 + 1, rows - 1);
+            const auto low0 = column0[r0];
+            const auto step0 = column0[r1] - column0[r0];
+            const auto low1 = column1[r0];
+            const auto step1 = column1[r1] - column1[r0];
+            for (auto k = runStart[run]; k < runStart[run + 1]; ++k)
+            {
+                const auto a = low0 + step0 * rowFraction[k];
+                const auto b = low1 + step1 * rowFraction[k];
+                binValues[k] = a + (b - a) * fx;
+            }
+        }
+        MaskGain::fill(mode, depth, binValues.data(), binGains.data(), numBins);
+
+        auto* bins = fft.getBinData();
+        for (int k = 0; k < numBins; ++k)
+        {
+            bins[2 * k] *= binGains[k];
+            bins[2 * k + 1] *= binGains[k];
+        }
+    }
+
+    fft.inverse();
+
+    for (int n = 0; n < head; ++n)
+        out[ringPos + n] += frame[n] * synthesisWindow[n];
+    for (int n = head; n < fftSize; ++n)
+        out[n - head] += frame[n] * synthesisWindow[n];
+}
+
+void MaskFilter::updateRowTable(int32_t rows) noexcept
+{
+    const auto span = static_cast<float>(rows - 1);
+    numRuns = 0;
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto y = unitClamp(binPositions[k]) * span;
+        const auto r0 = static_cast<int32_t>(y);
+        rowFraction[k] = y - static_cast<float>(r0);
+        if (numRuns == 0 || runRow[numRuns - 1] != r0)
+        {
+            runRow[numRuns] = r0;
+            runStart[numRuns] = k;
+            ++numRuns;
+        }
+    }
+    runStart[numRuns] = numBins;
+    tableRows = rows;
+}

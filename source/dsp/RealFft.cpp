@@ -1,0 +1,80 @@
+#include "RealFft.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+
+namespace
+{
+// FFTW's planner shares tables between plans and is not thread-safe; instances may be built on any thread.
+std::mutex& plannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+fftwf_complex* asComplex(float* interleaved) noexcept
+{
+    return reinterpret_cast<fftwf_complex*>(interleaved);
+}
+} // namespace
+
+RealFft::RealFft(int order) : size(1 << std::clamp(order, 1, 24))
+{
+    const auto numBinFloats = static_cast<size_t>(2 * getNumBins());
+
+    const std::lock_guard<std::mutex> lock(plannerMutex());
+    timeData = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(size)));
+    binData = static_cast<float*>(fftwf_malloc(sizeof(float) * numBinFloats));
+
+    // FFTW_ESTIMATE builds quickly, is deterministic and leaves the arrays alone. The inverse may scribble
+    // over its input, which inverse() documents.
+    if (timeData != nullptr && binData != nullptr)
+    {
+        forwardPlan = fftwf_plan_dft_r2c_1d(size, timeData, asComplex(binData), FFTW_ESTIMATE);
+        inversePlan =
+            fftwf_plan_dft_c2r_1d(size, asComplex(binData), timeData, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    }
+    if (forwardPlan == nullptr || inversePlan == nullptr)
+    {
+        release();
+        throw std::bad_alloc();
+    }
+
+    std::fill(timeData, timeData + size, 0.0f);
+    std::fill(binData, binData + numBinFloats, 0.0f);
+}
+
+RealFft::~RealFft()
+{
+    const std::lock_guard<std::mutex> lock(plannerMutex());
+    release();
+}
+
+void RealFft::release() noexcept
+{
+    if (inversePlan != nullptr)
+        fftwf_destroy_plan(inversePlan);
+    if (forwardPlan != nullptr)
+        fftwf_destroy_plan(forwardPlan);
+    fftwf_free(binData);
+    fftwf_free(timeData);
+    inversePlan = forwardPlan = nullptr;
+    binData = timeData = nullptr;
+}
+
+void RealFft::forward() noexcept
+{
+    fftwf_execute_dft_r2c(forwardPlan, timeData, asComplex(binData));
+}
+
+void RealFft::inverse() noexcept
+{
+    fftwf_execute_dft_c2r(inversePlan, asComplex(binData), timeData);
+
+    const auto scale = 1.0f / static_cast<float>(size);
+    for (int n = 0; n < size; ++n)
+        timeData[n] *= scale;
+}
