@@ -46,7 +46,6 @@ void setParameter(TessarineProcessor& p, const juce::String& id, float value)
 
 void runProcessor(benchmark::State& state, const std::vector<std::pair<const char*, float>>& settings)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
     TessarineProcessor processor;
     for (const auto& [id, value] : settings)
         setParameter(processor, id, value);

@@ -149,6 +149,35 @@ TEST_F(ProcessorFixture, NonFiniteInputNeverReachesTheOutputAndTheChainCarriesOn
     EXPECT_GT(rms(out[0], 40000, 48000), 0.01);
 }
 
+TEST_F(ProcessorFixture, MixChangeFadesOverThirtyMilliseconds)
+{
+    // A black picture in Gate mode silences the wet path, so the output is (1 - mix) x dry.
+    setParameter(processor, "fx_eq_on", 0.0f);
+    ASSERT_EQ(processor.decodeImage(makePicture(4, 4, [](juce::Graphics& g) { g.fillAll(juce::Colours::black); }), "black.png"), "");
+    ASSERT_TRUE(processor.waitForMask(5000));
+    prepare(processor, 48000.0);
+    const auto latency = static_cast<size_t>(processor.getLatencySamples());
+    const auto limiterDelay = latency - 2048;
+
+    Signal ones(2, std::vector<float>(12000, 0.5f));
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block(2, 6000);
+    for (int c = 0; c < 2; ++c)
+        block.copyFrom(c, 0, ones[0].data(), 6000);
+    processor.processBlock(block, midi);
+    setParameter(processor, "mix", 0.0f);
+    for (int c = 0; c < 2; ++c)
+        block.copyFrom(c, 0, ones[0].data(), 6000);
+    processor.processBlock(block, midi);
+
+    // The ramp starts with the second block and reaches dry after 1440 samples.
+    const auto start = limiterDelay;
+    EXPECT_NEAR(block.getSample(0, static_cast<int>(start)), 0.5f / 1440.0f, 1e-4f);
+    EXPECT_NEAR(block.getSample(0, static_cast<int>(start + 720)), 0.25f, 1e-3f);
+    EXPECT_NEAR(block.getSample(0, static_cast<int>(start + 1439)), 0.5f, 1e-4f);
+    EXPECT_NEAR(block.getSample(1, static_cast<int>(start + 3000)), 0.5f, 1e-6f);
+}
+
 TEST_F(ProcessorFixture, ScanPositionIsPublishedEvenForEmptyBlocksAndFreePhaseAdvances)
 {
     setParameter(processor, "scan_sync", 1.0f); // Free

@@ -339,22 +339,27 @@ TEST_F(CliFixture, ScanFollowsTheBarsInEveryDirection)
 TEST_F(CliFixture, TempoSyncedDelayEchoesOnTheBeat)
 {
     const double rate = 48000.0;
-    Signal click(2, std::vector<float>(48000, 0.0f));
+    Signal click(2, std::vector<float>(200000, 0.0f));
     click[0][1000] = click[1][1000] = 0.5f;
     const auto in = writeWav("click.wav", click, rate, 32);
-    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--set", "fx_delay_on=on", "--set",
-                   "fx_delay_sync=true", "--set", "fx_delay_div=1/4", "--set", "fx_delay_fb=0", "--set",
-                   "fx_eq_on=0", "--bpm", "90", "--tail", "0"})
-                  .exitCode,
-              0);
-    const auto out = readWav(path("o.wav")).samples[0];
-    // 60000 / 90 ms = 32000 samples after the click.
-    size_t loudest = 0;
-    for (size_t i = 2000; i < out.size(); ++i)
-        if (std::abs(out[i]) > std::abs(out[loudest]))
-            loudest = i;
-    EXPECT_EQ(loudest, 33000u);
-    EXPECT_NEAR(out[loudest], 0.5f * 0.3f, 1e-4f);
+
+    // A quarter note at 90 BPM is 666.7 ms; below 20 BPM the delay counts at 20 BPM (3000 ms).
+    const std::pair<const char*, size_t> cases[] = {{"90", 32000}, {"120", 24000}, {"10", 144000}};
+    for (const auto& [bpm, echoAfter] : cases)
+    {
+        ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--set", "fx_delay_on=on", "--set",
+                       "fx_delay_sync=true", "--set", "fx_delay_div=1/4", "--set", "fx_delay_fb=0", "--set",
+                       "fx_eq_on=0", "--bpm", bpm, "--tail", "0"})
+                      .exitCode,
+                  0);
+        const auto out = readWav(path("o.wav")).samples[0];
+        size_t loudest = 2000;
+        for (size_t i = 2000; i < out.size(); ++i)
+            if (std::abs(out[i]) > std::abs(out[loudest]))
+                loudest = i;
+        EXPECT_EQ(loudest, 1000u + echoAfter) << bpm;
+        EXPECT_NEAR(out[loudest], 0.5f * 0.3f, 1e-4f) << bpm;
+    }
 }
 
 // Reads a Portable Float Map: width, height and the floats in file order.
