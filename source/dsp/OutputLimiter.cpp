@@ -9,6 +9,11 @@ void OutputLimiter::prepare(double sampleRate)
         line.assign(static_cast<size_t>(lookahead), 0.0f);
     requiredGain.assign(static_cast<size_t>(lookahead + 1), 1.0f);
     minimumHistory.assign(static_cast<size_t>(lookahead + 1), 1.0f);
+    queueGain.assign(static_cast<size_t>(lookahead + 1), 1.0f);
+    queueTime.assign(static_cast<size_t>(lookahead + 1), 0);
+    queueHead = 0;
+    queueSize = 0;
+    sampleCount = 0;
     windowPos = 0;
     delayPos = 0;
     minimumSum = static_cast<double>(lookahead + 1);
@@ -35,11 +40,29 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
         if (std::isnan(peak))
             peak = 0.0f;
 
-        requiredGain[static_cast<size_t>(windowPos)] = peak > ceiling ? ceiling / peak : 1.0f;
+        const auto required = peak > ceiling ? ceiling / peak : 1.0f;
+        requiredGain[static_cast<size_t>(windowPos)] = required;
 
-        float minimum = 1.0f;
-        for (const auto g : requiredGain)
-            minimum = std::min(minimum, g);
+        // Drop what left the window, then every queued gain that the new one undercuts.
+        const auto capacity = windowLength;
+        if (queueSize > 0 && sampleCount - queueTime[static_cast<size_t>(queueHead)] >= static_cast<uint32_t>(capacity))
+        {
+            queueHead = queueHead + 1 == capacity ? 0 : queueHead + 1;
+            --queueSize;
+        }
+        while (queueSize > 0)
+        {
+            const auto back = (queueHead + queueSize - 1) % capacity;
+            if (queueGain[static_cast<size_t>(back)] < required)
+                break;
+            --queueSize;
+        }
+        const auto slot = static_cast<size_t>((queueHead + queueSize) % capacity);
+        queueGain[slot] = required;
+        queueTime[slot] = sampleCount;
+        ++queueSize;
+        ++sampleCount;
+        const auto minimum = std::min(1.0f, queueGain[static_cast<size_t>(queueHead)]);
 
         minimumSum += static_cast<double>(minimum) - static_cast<double>(minimumHistory[static_cast<size_t>(windowPos)]);
         minimumHistory[static_cast<size_t>(windowPos)] = minimum;

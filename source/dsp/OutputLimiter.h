@@ -26,4 +26,12 @@ private:
     std::array<std::vector<float>, 2> delayLines;
     std::vector<float> requiredGain;
     std::vector<float> minimumHistory;
+
+    // Running minimum of the window as a monotonic queue: the same minimum as scanning all L + 1 values,
+    // in constant time per sample. Entries hold a required gain and the sample count it arrived at.
+    std::vector<float> queueGain;
+    std::vector<uint32_t> queueTime;
+    int queueHead = 0;
+    int queueSize = 0;
+    uint32_t sampleCount = 0;
 };

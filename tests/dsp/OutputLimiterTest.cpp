@@ -79,3 +79,48 @@ TEST(OutputLimiterTest, MonoUsesOnlyTheFirstChannelAndNaNCountsAsSilence)
     EXPECT_EQ(out[200], 0.5f);
 }
 } // namespace
+
+namespace
+{
+// The running minimum must give exactly what scanning the whole window gives.
+TEST(OutputLimiterTest, MatchesAPlainWindowScanOnLoudBursts)
+{
+    OutputLimiter limiter;
+    limiter.prepare(44100.0);
+    const int L = limiter.latency();
+
+    std::vector<float> input(20000);
+    uint32_t state = 1;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const auto noise = static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+        const auto burst = (i / 700) % 3 == 0 ? 3.0f : 0.4f;
+        input[i] = noise * burst;
+    }
+    const auto out = run(limiter, input);
+
+    std::vector<float> required(static_cast<size_t>(L + 1), 1.0f), history(static_cast<size_t>(L + 1), 1.0f),
+        line(static_cast<size_t>(L), 0.0f);
+    double sum = L + 1;
+    float gain = 1.0f;
+    const float release = 1.0f - std::exp(-1.0f / (0.08f * 44100.0f));
+    size_t w = 0, d = 0;
+    for (size_t j = 0; j < input.size(); ++j)
+    {
+        const auto p = std::abs(input[j]);
+        required[w] = p > ceiling ? ceiling / p : 1.0f;
+        float m = 1.0f;
+        for (const auto g : required)
+            m = std::min(m, g);
+        sum += static_cast<double>(m) - static_cast<double>(history[w]);
+        history[w] = m;
+        gain = std::min(gain + (1.0f - gain) * release, static_cast<float>(sum / (L + 1)));
+        const auto expected = juce::jlimit(-1.0f, 1.0f, line[d] * gain);
+        line[d] = input[j];
+        ASSERT_EQ(out[j], expected) << j;
+        w = (w + 1) % static_cast<size_t>(L + 1);
+        d = (d + 1) % static_cast<size_t>(L);
+    }
+}
+} // namespace
