@@ -14,8 +14,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double programmeSeconds = 60.0;
 
-// Quiet noise, two tones per channel and a decaying 60 Hz thump twice a second whose peaks go past full scale.
-// Kept sample for sample the same as the test signal of bench/lv2/Lv2Bench.cpp.
+// Quiet noise, two tones per channel and a decaying 60 Hz thump twice a second whose peaks go past full
+// scale. Kept sample for sample the same as the test signal of bench/lv2/Lv2Bench.cpp.
 juce::AudioBuffer<float> makeProgramme()
 {
     const auto total = static_cast<int>(std::llround(sampleRate * programmeSeconds));
@@ -35,11 +35,11 @@ juce::AudioBuffer<float> makeProgramme()
         const auto sinceBeat = std::fmod(t, 0.5);
         const auto thump = 0.9 * std::exp(-sinceBeat / 0.05) * std::sin(twoPi * 60.0 * sinceBeat);
         programme.setSample(0, n,
-                            static_cast<float>(0.05 * noise() + 0.15 * std::sin(twoPi * 220.0 * t)
-                                               + 0.08 * std::sin(twoPi * 1320.0 * t) + thump));
+                            static_cast<float>(0.05 * noise() + 0.15 * std::sin(twoPi * 220.0 * t) +
+                                               0.08 * std::sin(twoPi * 1320.0 * t) + thump));
         programme.setSample(1, n,
-                            static_cast<float>(0.05 * noise() + 0.15 * std::sin(twoPi * 330.0 * t)
-                                               + 0.08 * std::sin(twoPi * 2475.0 * t) + thump));
+                            static_cast<float>(0.05 * noise() + 0.15 * std::sin(twoPi * 330.0 * t) +
+                                               0.08 * std::sin(twoPi * 2475.0 * t) + thump));
     }
     return programme;
 }

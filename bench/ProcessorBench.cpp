@@ -62,13 +62,14 @@ void runProcessor(benchmark::State& state, const std::vector<std::pair<const cha
         state.PauseTiming();
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
-                block.setSample(c, i, static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 0.5f - 0.25f);
+                block.setSample(
+                    c, i, static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 0.5f - 0.25f);
         state.ResumeTiming();
         processor.processBlock(block, midi);
         benchmark::DoNotOptimize(block.getReadPointer(0));
     }
-    state.counters["realtime_factor"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * blockSize / rate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * blockSize / rate, benchmark::Counter::kIsRate);
 }
 
 void BM_ProcessBlockDefaults(benchmark::State& state)
@@ -79,7 +80,10 @@ BENCHMARK(BM_ProcessBlockDefaults)->Unit(benchmark::kMicrosecond);
 
 void BM_ProcessBlockEverythingOn(benchmark::State& state)
 {
-    runProcessor(state, {{"fx_drive_on", 1.0f}, {"fx_delay_on", 1.0f}, {"fx_reverb_on", 1.0f}, {"mask_mode", 1.0f},
+    runProcessor(state, {{"fx_drive_on", 1.0f},
+                         {"fx_delay_on", 1.0f},
+                         {"fx_reverb_on", 1.0f},
+                         {"mask_mode", 1.0f},
                          {"fx_eq1_gain", 3.0f}});
 }
 BENCHMARK(BM_ProcessBlockEverythingOn)->Unit(benchmark::kMicrosecond);
@@ -129,7 +133,8 @@ void BM_WholeRebuildDefaults(benchmark::State& state)
     const ImageEngine::Settings settings;
     for (auto _ : state)
     {
-        auto distorted = ImageEngine::applyDistortion(ImageEngine::applyTreatment(source, settings), settings);
+        auto distorted =
+            ImageEngine::applyDistortion(ImageEngine::applyTreatment(source, settings), settings);
         auto mask = std::make_shared<const ImageEngine::Mask>(ImageEngine::makeMask(distorted));
         auto grid = std::make_shared<const ImageEngine::Grid>(std::move(distorted));
         benchmark::DoNotOptimize(mask);

@@ -9,7 +9,8 @@ juce::AudioBuffer<float> makeDemoSignal(double sampleRate, double seconds)
     juce::AudioBuffer<float> buffer(2, length);
     buffer.clear();
     std::mt19937 rng(2024);
-    const auto noise = [&rng] { return static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 2.0f - 1.0f; };
+    const auto noise = [&rng]
+    { return static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 2.0f - 1.0f; };
 
     const double beat = 60.0 / 120.0;
     const double chord[] = {110.0, 138.59, 164.81, 220.0};

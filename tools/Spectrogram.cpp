@@ -17,8 +17,9 @@ constexpr double highHz = 20000.0;
 juce::Colour heat(float level)
 {
     // Dark blue through magenta and orange to pale yellow.
-    const juce::Colour stops[] = {juce::Colour(8, 8, 24), juce::Colour(70, 20, 110), juce::Colour(190, 50, 90),
-                                  juce::Colour(250, 150, 40), juce::Colour(255, 250, 200)};
+    const juce::Colour stops[] = {juce::Colour(8, 8, 24), juce::Colour(70, 20, 110),
+                                  juce::Colour(190, 50, 90), juce::Colour(250, 150, 40),
+                                  juce::Colour(255, 250, 200)};
     const auto x = juce::jlimit(0.0f, 1.0f, level) * 4.0f;
     const auto i = std::min(3, static_cast<int>(x));
     return stops[i].interpolatedWith(stops[i + 1], x - static_cast<float>(i));
@@ -52,7 +53,8 @@ void drawPanel(juce::Graphics& g, const juce::AudioBuffer<float>& audio, double 
             const auto position = 1.0 - (row + 0.5) / panelHeight;
             const auto hz = lowHz * std::pow(highest / lowHz, position);
             const auto bin = juce::jlimit(0, fftSize / 2, static_cast<int>(std::round(hz * fftSize / rate)));
-            const auto dB = juce::Decibels::gainToDecibels(frame[static_cast<size_t>(bin)] * 4.0f / fftSize, -100.0f);
+            const auto dB =
+                juce::Decibels::gainToDecibels(frame[static_cast<size_t>(bin)] * 4.0f / fftSize, -100.0f);
             g.setColour(heat((dB + 90.0f) / 90.0f));
             g.fillRect(column, top + labelHeight + row, 1, 1);
         }
@@ -63,8 +65,8 @@ void drawPanel(juce::Graphics& g, const juce::AudioBuffer<float>& audio, double 
 }
 } // namespace
 
-juce::Image drawSpectrogramComparison(const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
-                                      double sampleRate)
+juce::Image drawSpectrogramComparison(const juce::AudioBuffer<float>& input,
+                                      const juce::AudioBuffer<float>& output, double sampleRate)
 {
     const auto width = std::max(1, std::max(input.getNumSamples(), output.getNumSamples()) / hop);
     juce::Image image(juce::Image::RGB, width, 2 * (panelHeight + labelHeight), true);

@@ -100,8 +100,8 @@ double numberOption(const Options& options, const juce::String& name, double fal
     if (!number)
         fail(exitUsage, name + ": '" + it->second + "' is not a number");
     if (*number < minimum || *number > maximum)
-        fail(exitUsage, name + ": " + it->second + " is out of range " + juce::String(minimum) + " to "
-                            + juce::String(maximum));
+        fail(exitUsage, name + ": " + it->second + " is out of range " + juce::String(minimum) + " to " +
+                            juce::String(maximum));
     return *number;
 }
 
@@ -146,8 +146,9 @@ void applySetting(TessarineProcessor& processor, const juce::String& setting)
         {
             const auto number = parseNumber(text);
             if (!number || *number != std::floor(*number) || *number < 0 || *number >= choice->choices.size())
-                fail(exitUsage, id + ": '" + text + "' is not one of " + choice->choices.joinIntoString(", ")
-                                    + " or an index 0 to " + juce::String(choice->choices.size() - 1));
+                fail(exitUsage, id + ": '" + text + "' is not one of " +
+                                    choice->choices.joinIntoString(", ") + " or an index 0 to " +
+                                    juce::String(choice->choices.size() - 1));
             index = static_cast<int>(*number);
         }
         plain = static_cast<float>(index);
@@ -169,8 +170,8 @@ void applySetting(TessarineProcessor& processor, const juce::String& setting)
             fail(exitUsage, id + ": '" + text + "' is not a number");
         const auto& range = parameter->getNormalisableRange();
         if (*number < range.start || *number > range.end)
-            fail(exitUsage, id + ": " + text + " is out of range " + juce::String(range.start) + " to "
-                                + juce::String(range.end));
+            fail(exitUsage, id + ": " + text + " is out of range " + juce::String(range.start) + " to " +
+                                juce::String(range.end));
         plain = static_cast<float>(*number);
     }
     parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
@@ -312,9 +313,9 @@ int commandParams(const juce::StringArray& args)
 
 int commandRender(const juce::StringArray& args)
 {
-    const auto options = parseOptions(args, 2,
-                                      {"--in", "--out", "--image", "--state", "--bpm", "--ppq-start", "--block", "--tail"},
-                                      {"--stopped", "--no-compensate"});
+    const auto options = parseOptions(
+        args, 2, {"--in", "--out", "--image", "--state", "--bpm", "--ppq-start", "--block", "--tail"},
+        {"--stopped", "--no-compensate"});
     const auto inFile = fileArgument(requiredOption(options, "--in"));
     const auto outFile = fileArgument(requiredOption(options, "--out"));
     const auto bpm = numberOption(options, "--bpm", 120.0, 1.0, 999.0);
@@ -334,8 +335,8 @@ int commandRender(const juce::StringArray& args)
         fail(exitFailure, "Couldn't read " + inFile.getFileName() + ": not a WAV or AIFF file");
     const auto channels = static_cast<int>(reader->numChannels);
     if (channels < 1 || channels > 2)
-        fail(exitFailure, inFile.getFileName() + " has " + juce::String(channels)
-                              + " channels; only mono and stereo are supported");
+        fail(exitFailure, inFile.getFileName() + " has " + juce::String(channels) +
+                              " channels; only mono and stereo are supported");
     const auto rate = reader->sampleRate;
     const auto inputLength = static_cast<juce::int64>(reader->lengthInSamples);
 
@@ -363,53 +364,58 @@ int commandRender(const juce::StringArray& args)
     const auto total = inputLength + latency + tailLength;
     const bool showProgress = isatty(fileno(stderr)) != 0;
 
-    writeAtomically(outFile, [&](const juce::File& temp) {
-        std::unique_ptr<juce::OutputStream> stream(temp.createOutputStream());
-        if (stream == nullptr)
-            return false;
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), rate, static_cast<unsigned int>(channels), 32, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release();
-
-        juce::AudioBuffer<float> buffer(channels, block);
-        juce::MidiBuffer midi;
-        juce::int64 done = 0;
-        int lastPercent = -1;
-        while (done < total)
+    writeAtomically(
+        outFile,
+        [&](const juce::File& temp)
         {
-            const auto n = static_cast<int>(std::min<juce::int64>(block, total - done));
-            buffer.setSize(channels, n, false, false, true);
-            buffer.clear();
-            const auto fromInput = std::min<juce::int64>(n, std::max<juce::int64>(0, inputLength - done));
-            if (fromInput > 0)
-                reader->read(&buffer, 0, static_cast<int>(fromInput), done, true, channels > 1);
-            playHead.ppq = ppqStart + static_cast<double>(done) * bpm / (60.0 * rate);
-            processor.processBlock(buffer, midi);
+            std::unique_ptr<juce::OutputStream> stream(temp.createOutputStream());
+            if (stream == nullptr)
+                return false;
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer(
+                wav.createWriterFor(stream.get(), rate, static_cast<unsigned int>(channels), 32, {}, 0));
+            if (writer == nullptr)
+                return false;
+            stream.release();
 
-            // Drop the first latency samples of the stream.
-            const auto skip = std::clamp<juce::int64>(latency - done, 0, n);
-            if (skip < n)
-                writer->writeFromAudioSampleBuffer(buffer, static_cast<int>(skip), n - static_cast<int>(skip));
-            done += n;
-
-            if (showProgress)
+            juce::AudioBuffer<float> buffer(channels, block);
+            juce::MidiBuffer midi;
+            juce::int64 done = 0;
+            int lastPercent = -1;
+            while (done < total)
             {
-                const auto percent = static_cast<int>(100 * done / std::max<juce::int64>(1, total));
-                if (percent != lastPercent)
+                const auto n = static_cast<int>(std::min<juce::int64>(block, total - done));
+                buffer.setSize(channels, n, false, false, true);
+                buffer.clear();
+                const auto fromInput = std::min<juce::int64>(n, std::max<juce::int64>(0, inputLength - done));
+                if (fromInput > 0)
+                    reader->read(&buffer, 0, static_cast<int>(fromInput), done, true, channels > 1);
+                playHead.ppq = ppqStart + static_cast<double>(done) * bpm / (60.0 * rate);
+                processor.processBlock(buffer, midi);
+
+                // Drop the first latency samples of the stream.
+                const auto skip = std::clamp<juce::int64>(latency - done, 0, n);
+                if (skip < n)
+                    writer->writeFromAudioSampleBuffer(buffer, static_cast<int>(skip),
+                                                       n - static_cast<int>(skip));
+                done += n;
+
+                if (showProgress)
                 {
-                    lastPercent = percent;
-                    std::fprintf(stderr, "\r[%-40s] %3d%%", std::string(static_cast<size_t>(percent * 40 / 100), '#').c_str(),
-                                 percent);
+                    const auto percent = static_cast<int>(100 * done / std::max<juce::int64>(1, total));
+                    if (percent != lastPercent)
+                    {
+                        lastPercent = percent;
+                        std::fprintf(stderr, "\r[%-40s] %3d%%",
+                                     std::string(static_cast<size_t>(percent * 40 / 100), '#').c_str(),
+                                     percent);
+                    }
                 }
             }
-        }
-        if (showProgress)
-            std::fprintf(stderr, "\n");
-        return writer->flush();
-    });
+            if (showProgress)
+                std::fprintf(stderr, "\n");
+            return writer->flush();
+        });
     processor.setPlayHead(nullptr);
     return 0;
 }
@@ -425,12 +431,14 @@ std::unique_ptr<TessarineProcessor> processorWithPicture(const Options& options)
 }
 
 // Portable Float Map: three float channels, little-endian, rows stored bottom-up.
-bool writePfm(const juce::File& file, int width, int height, const std::function<void(int, int, float*)>& pixel)
+bool writePfm(const juce::File& file, int width, int height,
+              const std::function<void(int, int, float*)>& pixel)
 {
     juce::FileOutputStream out(file);
     if (!out.openedOk())
         return false;
-    out.writeText("PF\n" + juce::String(width) + " " + juce::String(height) + "\n-1.0\n", false, false, nullptr);
+    out.writeText("PF\n" + juce::String(width) + " " + juce::String(height) + "\n-1.0\n", false, false,
+                  nullptr);
     for (int row = 0; row < height; ++row)
     {
         for (int x = 0; x < width; ++x)
@@ -463,28 +471,36 @@ int commandGrid(const juce::StringArray& args)
     if (grid == nullptr)
         fail(exitFailure, "no grid was published");
 
-    writeAtomically(outFile, [&](const juce::File& temp) {
-        if (extension == ".pfm")
-            return writePfm(temp, grid->width, grid->height, [&](int x, int row, float* rgb) {
-                // First stored row is the bottom of the picture.
-                const auto i = grid->index(x, grid->height - 1 - row);
-                rgb[0] = grid->red[i];
-                rgb[1] = grid->green[i];
-                rgb[2] = grid->blue[i];
-            });
+    writeAtomically(
+        outFile,
+        [&](const juce::File& temp)
+        {
+            if (extension == ".pfm")
+                return writePfm(temp, grid->width, grid->height,
+                                [&](int x, int row, float* rgb)
+                                {
+                                    // First stored row is the bottom of the picture.
+                                    const auto i = grid->index(x, grid->height - 1 - row);
+                                    rgb[0] = grid->red[i];
+                                    rgb[1] = grid->green[i];
+                                    rgb[2] = grid->blue[i];
+                                });
 
-        juce::Image image(juce::Image::RGB, grid->width, grid->height, false);
-        const auto toByte = [](float v) { return static_cast<juce::uint8>(juce::roundToInt(juce::jlimit(0.0f, 1.0f, v) * 255.0f)); };
-        for (int y = 0; y < grid->height; ++y)
-            for (int x = 0; x < grid->width; ++x)
-            {
-                const auto i = grid->index(x, y);
-                image.setPixelAt(x, y, juce::Colour(toByte(grid->red[i]), toByte(grid->green[i]), toByte(grid->blue[i])));
-            }
-        juce::FileOutputStream out(temp);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream(image, out);
-    });
+            juce::Image image(juce::Image::RGB, grid->width, grid->height, false);
+            const auto toByte = [](float v)
+            { return static_cast<juce::uint8>(juce::roundToInt(juce::jlimit(0.0f, 1.0f, v) * 255.0f)); };
+            for (int y = 0; y < grid->height; ++y)
+                for (int x = 0; x < grid->width; ++x)
+                {
+                    const auto i = grid->index(x, y);
+                    image.setPixelAt(
+                        x, y,
+                        juce::Colour(toByte(grid->red[i]), toByte(grid->green[i]), toByte(grid->blue[i])));
+                }
+            juce::FileOutputStream out(temp);
+            juce::PNGImageFormat png;
+            return out.openedOk() && png.writeImageToStream(image, out);
+        });
     return 0;
 }
 
@@ -500,13 +516,17 @@ int commandMask(const juce::StringArray& args)
     if (mask == nullptr)
         fail(exitFailure, "no mask was published");
 
-    writeAtomically(outFile, [&](const juce::File& temp) {
-        return writePfm(temp, mask->columns, mask->rows, [&](int column, int row, float* rgb) {
-            rgb[0] = mask->at(mask->left, column, row);
-            rgb[1] = mask->at(mask->right, column, row);
-            rgb[2] = 0.0f;
-        });
-    });
+    writeAtomically(outFile,
+                    [&](const juce::File& temp)
+                    {
+                        return writePfm(temp, mask->columns, mask->rows,
+                                        [&](int column, int row, float* rgb)
+                                        {
+                                            rgb[0] = mask->at(mask->left, column, row);
+                                            rgb[1] = mask->at(mask->right, column, row);
+                                            rgb[2] = 0.0f;
+                                        });
+                    });
     return 0;
 }
 
@@ -524,7 +544,8 @@ int commandState(const juce::StringArray& args)
 
     juce::MemoryBlock state;
     processor.getStateInformation(state);
-    writeAtomically(outFile, [&](const juce::File& temp) { return temp.replaceWithData(state.getData(), state.getSize()); });
+    writeAtomically(outFile, [&](const juce::File& temp)
+                    { return temp.replaceWithData(state.getData(), state.getSize()); });
     return 0;
 }
 
@@ -545,18 +566,23 @@ int commandDemo(const juce::StringArray& args)
     const auto output = folder.getChildFile("demo-output.wav");
     const auto spectrogram = folder.getChildFile("demo-spectrogram.png");
 
-    if (!picture.replaceWithData(DemoData::demopicture_png, static_cast<size_t>(DemoData::demopicture_pngSize)))
+    if (!picture.replaceWithData(DemoData::demopicture_png,
+                                 static_cast<size_t>(DemoData::demopicture_pngSize)))
         fail(exitFailure, "Couldn't write " + picture.getFullPathName());
     const auto signal = makeDemoSignal(rate, seconds);
-    writeAtomically(input, [&](const juce::File& temp) {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(temp.createOutputStream().release(), rate, 2, 32, {}, 0));
-        return writer != nullptr && writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples());
-    });
+    writeAtomically(input,
+                    [&](const juce::File& temp)
+                    {
+                        juce::WavAudioFormat wav;
+                        std::unique_ptr<juce::AudioFormatWriter> writer(
+                            wav.createWriterFor(temp.createOutputStream().release(), rate, 2, 32, {}, 0));
+                        return writer != nullptr &&
+                               writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples());
+                    });
 
-    const auto rendered = run({args[0], "render", "--in", input.getFullPathName(), "--out", output.getFullPathName(),
-                               "--image", picture.getFullPathName(), "--tail", "0"});
+    const auto rendered =
+        run({args[0], "render", "--in", input.getFullPathName(), "--out", output.getFullPathName(), "--image",
+             picture.getFullPathName(), "--tail", "0"});
     if (rendered != 0)
         return rendered;
 
@@ -565,14 +591,17 @@ int commandDemo(const juce::StringArray& args)
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(output));
     if (reader == nullptr)
         fail(exitFailure, "Couldn't read " + output.getFileName());
-    juce::AudioBuffer<float> processed(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    juce::AudioBuffer<float> processed(static_cast<int>(reader->numChannels),
+                                       static_cast<int>(reader->lengthInSamples));
     reader->read(&processed, 0, processed.getNumSamples(), 0, true, true);
 
-    writeAtomically(spectrogram, [&](const juce::File& temp) {
-        juce::FileOutputStream out(temp);
-        return out.openedOk()
-               && juce::PNGImageFormat().writeImageToStream(drawSpectrogramComparison(signal, processed, rate), out);
-    });
+    writeAtomically(spectrogram,
+                    [&](const juce::File& temp)
+                    {
+                        juce::FileOutputStream out(temp);
+                        return out.openedOk() && juce::PNGImageFormat().writeImageToStream(
+                                                     drawSpectrogramComparison(signal, processed, rate), out);
+                    });
 
     std::cout << "Picture:     " << picture.getFullPathName() << "\n"
               << "Input:       " << input.getFullPathName() << "\n"

@@ -62,7 +62,8 @@ struct Options
     std::exit(exitUsage);
 }
 
-// Thrown rather than exiting, so that JUCE's LV2 host still removes the bundles it unpacks into a temp folder.
+// Thrown rather than exiting, so that JUCE's LV2 host still removes the bundles it unpacks into a temp
+// folder.
 struct Refusal
 {
     juce::String message;
@@ -137,8 +138,9 @@ Options parseOptions(int argc, char** argv)
     return options;
 }
 
-// Quiet noise, two tones per channel and a decaying 60 Hz thump twice a second whose peaks go past full scale,
-// so dynamics processors have work to do. The limiter benchmark in bench/ generates the same programme.
+// Quiet noise, two tones per channel and a decaying 60 Hz thump twice a second whose peaks go past full
+// scale, so dynamics processors have work to do. The limiter benchmark in bench/ generates the same
+// programme.
 void makeTestSignal(std::vector<float>& left, std::vector<float>& right, double rate, double seconds)
 {
     const auto total = static_cast<size_t>(std::llround(rate * seconds));
@@ -158,10 +160,10 @@ void makeTestSignal(std::vector<float>& left, std::vector<float>& right, double 
         const auto t = static_cast<double>(n) / rate;
         const auto sinceBeat = std::fmod(t, 0.5);
         const auto thump = 0.9 * std::exp(-sinceBeat / 0.05) * std::sin(twoPi * 60.0 * sinceBeat);
-        left[n] = static_cast<float>(0.05 * noise() + 0.15 * std::sin(twoPi * 220.0 * t)
-                                     + 0.08 * std::sin(twoPi * 1320.0 * t) + thump);
-        right[n] = static_cast<float>(0.05 * noise() + 0.15 * std::sin(twoPi * 330.0 * t)
-                                      + 0.08 * std::sin(twoPi * 2475.0 * t) + thump);
+        left[n] = static_cast<float>(0.05 * noise() + 0.15 * std::sin(twoPi * 220.0 * t) +
+                                     0.08 * std::sin(twoPi * 1320.0 * t) + thump);
+        right[n] = static_cast<float>(0.05 * noise() + 0.15 * std::sin(twoPi * 330.0 * t) +
+                                      0.08 * std::sin(twoPi * 2475.0 * t) + thump);
     }
 }
 
@@ -207,16 +209,16 @@ double processCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
 }
 
 double threadCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
 }
 
 // Port parameters have IDs "sym:<symbol>", patch parameters "des:<property URI>"; either is matched by its
@@ -249,8 +251,8 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, 
         if (matches.size() == 1)
             return matches.front();
         if (matches.size() > 1)
-            refuse("parameter '" + key + "' is ambiguous in " + plugin.getName() + " (" + juce::String(matches.size())
-                   + " matches); use its symbol or full ID from --list-params");
+            refuse("parameter '" + key + "' is ambiguous in " + plugin.getName() + " (" +
+                   juce::String(matches.size()) + " matches); use its symbol or full ID from --list-params");
     }
     return nullptr;
 }
@@ -271,9 +273,10 @@ void applySetting(juce::AudioPluginInstance& plugin, const juce::String& key, co
     {
         const auto index = text.getIntValue();
         if (index >= labels.size())
-            refuse("'" + key + "' has " + juce::String(labels.size()) + " steps (" + labels.joinIntoString(", ")
-                   + "); step " + text + " does not exist");
-        normalised = labels.size() > 1 ? static_cast<float>(index) / static_cast<float>(labels.size() - 1) : 0.0f;
+            refuse("'" + key + "' has " + juce::String(labels.size()) + " steps (" +
+                   labels.joinIntoString(", ") + "); step " + text + " does not exist");
+        normalised =
+            labels.size() > 1 ? static_cast<float>(index) / static_cast<float>(labels.size() - 1) : 0.0f;
     }
     else if (!labels.isEmpty())
         refuse("'" + key + "' takes one of: " + labels.joinIntoString(", ") + " (or a step index)");
@@ -288,16 +291,17 @@ void listParameters(juce::AudioPluginInstance& plugin)
     for (auto* p : plugin.getParameters())
     {
         const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
-        std::cout << (hosted != nullptr ? hosted->getParameterID() : juce::String(p->getParameterIndex())) << "\t"
-                  << p->getName(1024) << "\t" << p->getCurrentValueAsText();
+        std::cout << (hosted != nullptr ? hosted->getParameterID() : juce::String(p->getParameterIndex()))
+                  << "\t" << p->getName(1024) << "\t" << p->getCurrentValueAsText();
         if (const auto labels = p->getAllValueStrings(); !labels.isEmpty())
             std::cout << "\t[" << labels.joinIntoString(", ") << "]";
         std::cout << "\n";
     }
 }
 
-// JUCE plug-ins keep their whole state in one base64 string property of the LV2 state, and ours keeps the picture
-// inside it, so a picture goes in by rewriting that string; LV2 hosts have no other way to hand it over.
+// JUCE plug-ins keep their whole state in one base64 string property of the LV2 state, and ours keeps the
+// picture inside it, so a picture goes in by rewriting that string; LV2 hosts have no other way to hand it
+// over.
 juce::String loadPictureThroughState(juce::AudioPluginInstance& plugin, const juce::File& file)
 {
     const juce::Identifier stateType{"TessarineState"};
@@ -368,8 +372,8 @@ struct Timing
 };
 
 // The output is kept (a copy per block costs the same for every plug-in) and inspected after the clock stops.
-Timing timePass(juce::AudioPluginInstance& plugin, const std::vector<float>& left, const std::vector<float>& right,
-                int block)
+Timing timePass(juce::AudioPluginInstance& plugin, const std::vector<float>& left,
+                const std::vector<float>& right, int block)
 {
     const auto total = static_cast<int>(left.size());
     juce::AudioBuffer<float> buffer(plugin.getTotalNumOutputChannels(), block);
@@ -428,8 +432,8 @@ int run(const Options& options)
     juce::String error;
     auto plugin = format.createInstanceFromDescription(*types.getFirst(), options.rate, options.block, error);
     if (plugin == nullptr)
-        refuse("JUCE's LV2 host could not instantiate " + options.uri + ": "
-               + (error.isNotEmpty() ? error : juce::String("no reason given")));
+        refuse("JUCE's LV2 host could not instantiate " + options.uri + ": " +
+               (error.isNotEmpty() ? error : juce::String("no reason given")));
 
     if (plugin->getTotalNumInputChannels() != 2 || plugin->getTotalNumOutputChannels() != 2)
     {
@@ -441,9 +445,9 @@ int run(const Options& options)
             plugin->setBusesLayout(layout);
         }
         if (plugin->getTotalNumInputChannels() != 2 || plugin->getTotalNumOutputChannels() != 2)
-            refuse(plugin->getName() + " is not a stereo effect in JUCE's host ("
-                   + juce::String(plugin->getTotalNumInputChannels()) + " in, "
-                   + juce::String(plugin->getTotalNumOutputChannels()) + " out)");
+            refuse(plugin->getName() + " is not a stereo effect in JUCE's host (" +
+                   juce::String(plugin->getTotalNumInputChannels()) + " in, " +
+                   juce::String(plugin->getTotalNumOutputChannels()) + " out)");
     }
 
     if (options.listParams)
@@ -460,7 +464,8 @@ int run(const Options& options)
     {
         if (const auto problem = loadPictureThroughState(*plugin, options.picture); problem.isNotEmpty())
             refuse("--picture: " + problem);
-        std::cerr << "INFO picture " << options.picture.getFileName() << " loaded through the plug-in state\n";
+        std::cerr << "INFO picture " << options.picture.getFileName()
+                  << " loaded through the plug-in state\n";
     }
     for (const auto& [key, value] : options.settings)
         applySetting(*plugin, key, value);
@@ -477,9 +482,11 @@ int run(const Options& options)
 
     for (const auto& [key, value] : options.settings)
         if (auto* p = findParameter(*plugin, key))
-            std::cerr << "INFO " << key << ": " << p->getName(1024) << " = " << p->getCurrentValueAsText() << "\n";
+            std::cerr << "INFO " << key << ": " << p->getName(1024) << " = " << p->getCurrentValueAsText()
+                      << "\n";
     std::cerr << "INFO " << plugin->getName() << ", latency " << plugin->getLatencySamples() << " samples, "
-              << audioSeconds << " s of audio in blocks of " << options.block << " at " << options.rate << " Hz\n";
+              << audioSeconds << " s of audio in blocks of " << options.block << " at " << options.rate
+              << " Hz\n";
 
     Timing best;
     for (int pass = 0; pass < options.repeat; ++pass)

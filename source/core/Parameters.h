@@ -109,8 +109,8 @@ constexpr int numImageParameters = 22;
 constexpr std::array<double, 5> scanLengthBeats{2.0, 4.0, 8.0, 16.0, 32.0};
 
 // Quarter-note beats per "fx_delay_div" choice; triplets are 2/3, dotted 3/2 of the straight value.
-constexpr std::array<double, 14> delayDivisionBeats{0.125,     1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5, 0.75,
-                                                    2.0 / 3.0, 1.0,       1.5,  4.0 / 3.0, 2.0, 3.0, 4.0};
+constexpr std::array<double, 14> delayDivisionBeats{
+    0.125, 1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5, 0.75, 2.0 / 3.0, 1.0, 1.5, 4.0 / 3.0, 2.0, 3.0, 4.0};
 
 constexpr std::array<float, 3> eqDefaultFrequencies{100.0f, 1000.0f, 8000.0f};
 

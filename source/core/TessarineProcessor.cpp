@@ -61,8 +61,7 @@ TessarineProcessor::TessarineProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "PARAMETERS", createParameterLayout()),
-      maskWorker(*this)
+      parameters(*this, nullptr, "PARAMETERS", createParameterLayout()), maskWorker(*this)
 {
     const auto& all = getParameters();
     jassert(all.size() == numParameters);
@@ -232,8 +231,8 @@ void TessarineProcessor::processSubBlock(juce::AudioBuffer<float>& subBlock, int
     post.driveMix = value(Param::fxDriveMix);
     post.delayOn = value(Param::fxDelayOn) > 0.5f;
     post.delayTimeMs = value(Param::fxDelaySync) > 0.5f
-                           ? static_cast<float>(tableAt(delayDivisionBeats, value(Param::fxDelayDiv)) * 60000.0
-                                                / std::max(hostBpm, minimumSyncBpm))
+                           ? static_cast<float>(tableAt(delayDivisionBeats, value(Param::fxDelayDiv)) *
+                                                60000.0 / std::max(hostBpm, minimumSyncBpm))
                            : value(Param::fxDelayTime);
     post.delayFeedback = value(Param::fxDelayFb);
     post.delayMix = value(Param::fxDelayMix);
@@ -441,8 +440,8 @@ void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
     // read as zeros. Only a state that writes back to exactly the bytes handed in is complete.
     juce::MemoryOutputStream rewritten(static_cast<size_t>(sizeInBytes));
     root.writeToStream(rewritten);
-    if (rewritten.getDataSize() != static_cast<size_t>(sizeInBytes)
-        || std::memcmp(rewritten.getData(), data, static_cast<size_t>(sizeInBytes)) != 0)
+    if (rewritten.getDataSize() != static_cast<size_t>(sizeInBytes) ||
+        std::memcmp(rewritten.getData(), data, static_cast<size_t>(sizeInBytes)) != 0)
         return;
 
     // A stored value that is not a finite number would reach the audio path as NaN: refuse the whole state.

@@ -91,12 +91,16 @@ private:
     };
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
-    void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset, const ScanClock& clock) noexcept;
+    void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
+                         const ScanClock& clock) noexcept;
     void pickUpNewMask() noexcept;
     void requestMaskRebuild();
     void rebuildMask();
     void publishMask(GridPtr grid, MaskPtr mask);
-    float value(int index) const noexcept { return raw[static_cast<size_t>(index)]->load(std::memory_order_relaxed); }
+    float value(int index) const noexcept
+    {
+        return raw[static_cast<size_t>(index)]->load(std::memory_order_relaxed);
+    }
 
     std::array<std::atomic<float>*, numParameters> raw{};
 
@@ -126,7 +130,8 @@ private:
     float lastInputGain = 1.0f;
     OutputLimiter limiter;
 
-    // Rebuild bookkeeping for waitForMask: requests counted, and the last request a published rebuild covered.
+    // Rebuild bookkeeping for waitForMask: requests counted, and the last request a published rebuild
+    // covered.
     std::atomic<int> rebuildsRequested{0};
     std::atomic<int> rebuildsCovered{0};
 

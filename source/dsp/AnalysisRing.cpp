@@ -29,7 +29,8 @@ void AnalysisRing::readLatest(float* destination, int count) const noexcept
 {
     const auto end = index.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i)
-        destination[i] = samples[static_cast<size_t>((end - count + i) & (size - 1))].load(std::memory_order_relaxed);
+        destination[i] =
+            samples[static_cast<size_t>((end - count + i) & (size - 1))].load(std::memory_order_relaxed);
 }
 
 void feedPeaks(const juce::AudioBuffer<float>& block, std::array<std::atomic<float>, 2>& peaks) noexcept

@@ -45,7 +45,8 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
 
         // Drop what left the window, then every queued gain that the new one undercuts.
         const auto capacity = windowLength;
-        if (queueSize > 0 && sampleCount - queueTime[static_cast<size_t>(queueHead)] >= static_cast<uint32_t>(capacity))
+        if (queueSize > 0 &&
+            sampleCount - queueTime[static_cast<size_t>(queueHead)] >= static_cast<uint32_t>(capacity))
         {
             queueHead = queueHead + 1 == capacity ? 0 : queueHead + 1;
             --queueSize;
@@ -64,7 +65,8 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
         ++sampleCount;
         const auto minimum = std::min(1.0f, queueGain[static_cast<size_t>(queueHead)]);
 
-        minimumSum += static_cast<double>(minimum) - static_cast<double>(minimumHistory[static_cast<size_t>(windowPos)]);
+        minimumSum += static_cast<double>(minimum) -
+                      static_cast<double>(minimumHistory[static_cast<size_t>(windowPos)]);
         minimumHistory[static_cast<size_t>(windowPos)] = minimum;
         const auto average = static_cast<float>(minimumSum / static_cast<double>(windowLength));
         gain = std::min(gain + (1.0f - gain) * releaseCoefficient, average);

@@ -16,7 +16,8 @@ float SpectrumAnalyser::binLevel(int bin) const
     return std::max(floorDb, 20.0f * std::log10(magnitude * 4.0f / static_cast<float>(fftSize)));
 }
 
-void SpectrumAnalyser::analyse(const AnalysisRing& ring, std::array<float, numBands>& bands, double sampleRate)
+void SpectrumAnalyser::analyse(const AnalysisRing& ring, std::array<float, numBands>& bands,
+                               double sampleRate)
 {
     if (sampleRate <= 0.0)
         sampleRate = 44100.0;

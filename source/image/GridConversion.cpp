@@ -44,8 +44,8 @@ Mask makeMask(const Grid& grid)
         for (int x = 0; x < grid.width; ++x)
         {
             const auto s = grid.index(x, y);
-            const auto d = static_cast<size_t>(x) * static_cast<size_t>(grid.height)
-                           + static_cast<size_t>(grid.height - 1 - y);
+            const auto d = static_cast<size_t>(x) * static_cast<size_t>(grid.height) +
+                           static_cast<size_t>(grid.height - 1 - y);
             const float redPart = 0.5f * grid.red[s];
             const float greenPart = 0.5f * grid.green[s];
             const float bluePart = 0.5f * grid.blue[s];

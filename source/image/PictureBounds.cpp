@@ -43,7 +43,8 @@ std::optional<PictureSize> jpegSize(const uint8_t* p, size_t size)
             continue;
         }
         const auto length = static_cast<size_t>(bigEndian16(p + pos + 2));
-        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool isFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrame)
         {
             if (pos + 9 > size)
@@ -68,7 +69,8 @@ std::optional<PictureSize> readDeclaredSize(const void* data, size_t size)
         const auto w = bigEndian32(p + 16);
         const auto h = bigEndian32(p + 20);
         // A width or height beyond int range is as good as infinite here.
-        return PictureSize{static_cast<int>(std::min(w, 1LL << 30)), static_cast<int>(std::min(h, 1LL << 30))};
+        return PictureSize{static_cast<int>(std::min(w, 1LL << 30)),
+                           static_cast<int>(std::min(h, 1LL << 30))};
     }
     if (size >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
         return PictureSize{littleEndian16(p + 6), littleEndian16(p + 8)};
@@ -83,6 +85,7 @@ bool isDeclaredSizeAcceptable(const void* data, size_t size)
     if (!declared)
         return true;
     const auto pixels = static_cast<long long>(declared->width) * declared->height;
-    return declared->width <= maxPictureSide && declared->height <= maxPictureSide && pixels <= maxPicturePixels;
+    return declared->width <= maxPictureSide && declared->height <= maxPictureSide &&
+           pixels <= maxPicturePixels;
 }
 } // namespace ImageEngine

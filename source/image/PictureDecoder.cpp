@@ -26,8 +26,9 @@ juce::Image decodePng(const void* data, size_t size)
 
     const auto width = static_cast<int>(png.width);
     const auto height = static_cast<int>(png.height);
-    if (png.width > static_cast<png_uint_32>(maxPictureSide) || png.height > static_cast<png_uint_32>(maxPictureSide)
-        || static_cast<long long>(width) * height > maxPicturePixels)
+    if (png.width > static_cast<png_uint_32>(maxPictureSide) ||
+        png.height > static_cast<png_uint_32>(maxPictureSide) ||
+        static_cast<long long>(width) * height > maxPicturePixels)
     {
         png_image_free(&png);
         return {};

@@ -10,9 +10,9 @@ namespace ImageEngine
 {
 namespace
 {
+using ImageMath::blockAverage;
 using ImageMath::clamp01;
 using ImageMath::luminance;
-using ImageMath::blockAverage;
 using ImageMath::roundToInt;
 
 float luminanceAt(const Grid& g, size_t i) noexcept

@@ -90,7 +90,8 @@ TEST_F(IntakeFixture, UnreadableFilesNameThemselves)
 
 TEST_F(IntakeFixture, ContentDecidesNotTheExtension)
 {
-    const auto jpeg = makePicture(30, 20, [](juce::Graphics& g) { g.fillAll(juce::Colours::green); }, true);
+    const auto jpeg = makePicture(
+        30, 20, [](juce::Graphics& g) { g.fillAll(juce::Colours::green); }, true);
     const auto file = write("actually-a-jpeg.png", jpeg);
     EXPECT_EQ(processor.loadImageFile(file), "");
     EXPECT_EQ(processor.getImageName(), "actually-a-jpeg.png");
@@ -104,15 +105,17 @@ TEST_F(IntakeFixture, ContentDecidesNotTheExtension)
 
 TEST_F(IntakeFixture, LoadingTheSameFileTwiceGivesTheSameGridAndMask)
 {
-    const auto file = write("stripes.gif", [] {
-        juce::Image image(juce::Image::RGB, 16, 16, true);
-        for (int x = 0; x < 16; x += 2)
-            for (int y = 0; y < 16; ++y)
-                image.setPixelAt(x, y, juce::Colours::white);
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat().writeImageToStream(image, out);
-        return out.getMemoryBlock();
-    }());
+    const auto file = write("stripes.gif",
+                            []
+                            {
+                                juce::Image image(juce::Image::RGB, 16, 16, true);
+                                for (int x = 0; x < 16; x += 2)
+                                    for (int y = 0; y < 16; ++y)
+                                        image.setPixelAt(x, y, juce::Colours::white);
+                                juce::MemoryOutputStream out;
+                                juce::PNGImageFormat().writeImageToStream(image, out);
+                                return out.getMemoryBlock();
+                            }());
     ASSERT_EQ(processor.loadImageFile(file), "");
     ASSERT_TRUE(processor.waitForMask(5000));
     const auto first = processor.getMaskSnapshot();
@@ -135,7 +138,8 @@ TEST_F(IntakeFixture, DecompressionBombsAreRefused)
     putBigEndian(bytes + 29, crc32(bytes + 12, 17), 4);
     EXPECT_EQ(processor.decodeImage(png, "bomb.png"), unsupported);
 
-    auto jpeg = makePicture(16, 16, [](juce::Graphics& g) { g.fillAll(juce::Colours::grey); }, true);
+    auto jpeg = makePicture(
+        16, 16, [](juce::Graphics& g) { g.fillAll(juce::Colours::grey); }, true);
     auto* j = static_cast<juce::uint8*>(jpeg.getData());
     size_t frame = 2;
     while (frame + 1 < jpeg.getSize() && !(j[frame] == 0xFF && j[frame + 1] == 0xC0))
@@ -203,7 +207,9 @@ TEST_F(IntakeFixture, AudioThreadAdoptsTheNewMaskAtItsNextBlock)
     juce::MidiBuffer midi;
     processor.processBlock(block, midi);
     EXPECT_EQ(processor.audioMaskVersion(), processor.getMaskSnapshot().version);
-    ASSERT_EQ(processor.decodeImage(makePicture(5, 5, [](juce::Graphics& g) { g.fillAll(juce::Colours::white); }), "w.png"), "");
+    ASSERT_EQ(processor.decodeImage(
+                  makePicture(5, 5, [](juce::Graphics& g) { g.fillAll(juce::Colours::white); }), "w.png"),
+              "");
     ASSERT_TRUE(processor.waitForMask(5000));
     processor.processBlock(block, midi);
     EXPECT_EQ(processor.audioMaskVersion(), processor.getMaskSnapshot().version);

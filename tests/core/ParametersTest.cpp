@@ -85,7 +85,8 @@ TEST_F(LayoutFixture, NamesDefaultsAndTheirTexts)
         auto& p = byId(c.id);
         EXPECT_EQ(p.getName(100), c.name) << c.id;
         EXPECT_FLOAT_EQ(p.convertFrom0to1(p.getDefaultValue()), c.defaultValue) << c.id;
-        EXPECT_EQ(p.getText(p.getDefaultValue(), 100), juce::String(juce::CharPointer_UTF8(c.defaultText))) << c.id;
+        EXPECT_EQ(p.getText(p.getDefaultValue(), 100), juce::String(juce::CharPointer_UTF8(c.defaultText)))
+            << c.id;
     }
 }
 
@@ -112,14 +113,14 @@ struct FormatCase
 TEST(ValueFormatTest, FormatsEachCode)
 {
     const FormatCase cases[] = {
-        {ValueFormat::Plain, 0.71f, "0.71"},          {ValueFormat::Percent, 0.3f, "30 %"},
-        {ValueFormat::Percent, 1.0f, "100 %"},        {ValueFormat::Decibels, -3.5f, "-3.5 dB"},
-        {ValueFormat::Decibels, 0.0f, "0.0 dB"},      {ValueFormat::Hertz, 8000.0f, "8.00 kHz"},
-        {ValueFormat::Hertz, 1000.0f, "1.00 kHz"},    {ValueFormat::Hertz, 0.25f, "0.25 Hz"},
-        {ValueFormat::Hertz, 4.0f, "4.00 Hz"},        {ValueFormat::Hertz, 350.0f, "350 Hz"},
-        {ValueFormat::Hertz, 200.0f, "200 Hz"},       {ValueFormat::Hertz, 999.7f, "1000 Hz"},
+        {ValueFormat::Plain, 0.71f, "0.71"},           {ValueFormat::Percent, 0.3f, "30 %"},
+        {ValueFormat::Percent, 1.0f, "100 %"},         {ValueFormat::Decibels, -3.5f, "-3.5 dB"},
+        {ValueFormat::Decibels, 0.0f, "0.0 dB"},       {ValueFormat::Hertz, 8000.0f, "8.00 kHz"},
+        {ValueFormat::Hertz, 1000.0f, "1.00 kHz"},     {ValueFormat::Hertz, 0.25f, "0.25 Hz"},
+        {ValueFormat::Hertz, 4.0f, "4.00 Hz"},         {ValueFormat::Hertz, 350.0f, "350 Hz"},
+        {ValueFormat::Hertz, 200.0f, "200 Hz"},        {ValueFormat::Hertz, 999.7f, "1000 Hz"},
         {ValueFormat::Milliseconds, 350.0f, "350 ms"}, {ValueFormat::Integer, -37.0f, "-37"},
-        {ValueFormat::Degrees, 45.0f, "45\xc2\xb0"},  {static_cast<ValueFormat>(42), 1.5f, "1.50"},
+        {ValueFormat::Degrees, 45.0f, "45\xc2\xb0"},   {static_cast<ValueFormat>(42), 1.5f, "1.50"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatParameterValue(c.format, c.value), juce::String(juce::CharPointer_UTF8(c.text)))
@@ -129,10 +130,10 @@ TEST(ValueFormatTest, FormatsEachCode)
 TEST(ValueFormatTest, ParsesTypedText)
 {
     const FormatCase cases[] = {
-        {ValueFormat::Hertz, 2000.0f, "2k"},       {ValueFormat::Hertz, 2000.0f, "2K"},
-        {ValueFormat::Hertz, 2500.0f, "2.5 KHz"},  {ValueFormat::Hertz, 440.0f, " 440 Hz"},
-        {ValueFormat::Percent, 0.5f, "50"},        {ValueFormat::Percent, 0.25f, "25 %"},
-        {ValueFormat::Decibels, -3.0f, "-3 dB"},   {ValueFormat::Milliseconds, 12.5f, "12.5ms"},
+        {ValueFormat::Hertz, 2000.0f, "2k"},      {ValueFormat::Hertz, 2000.0f, "2K"},
+        {ValueFormat::Hertz, 2500.0f, "2.5 KHz"}, {ValueFormat::Hertz, 440.0f, " 440 Hz"},
+        {ValueFormat::Percent, 0.5f, "50"},       {ValueFormat::Percent, 0.25f, "25 %"},
+        {ValueFormat::Decibels, -3.0f, "-3 dB"},  {ValueFormat::Milliseconds, 12.5f, "12.5ms"},
         {ValueFormat::Plain, 0.71f, "0.71"},
     };
     for (const auto& c : cases)

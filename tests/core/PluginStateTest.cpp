@@ -61,10 +61,13 @@ TEST_F(StateFixture, RoundTripWithoutPictureRestoresEveryParameter)
 
 TEST_F(StateFixture, PictureBytesAndNameSurviveAndRebuildTheSameMask)
 {
-    const auto picture = makePicture(50, 40, [](juce::Graphics& g) {
-        g.setGradientFill(juce::ColourGradient(juce::Colours::red, 0, 0, juce::Colours::cyan, 50, 40, false));
-        g.fillAll();
-    });
+    const auto picture = makePicture(50, 40,
+                                     [](juce::Graphics& g)
+                                     {
+                                         g.setGradientFill(juce::ColourGradient(
+                                             juce::Colours::red, 0, 0, juce::Colours::cyan, 50, 40, false));
+                                         g.fillAll();
+                                     });
     TessarineProcessor source;
     setParameter(source, "treatment", 5.0f);
     setParameter(source, "poster_levels", 3.0f);
@@ -81,7 +84,8 @@ TEST_F(StateFixture, PictureBytesAndNameSurviveAndRebuildTheSameMask)
     ImageEngine::Settings settings;
     settings.treatment = 5;
     settings.poster_levels = 3.0f;
-    const auto grid = ImageEngine::makeGrid(juce::ImageFileFormat::loadFrom(picture.getData(), picture.getSize()));
+    const auto grid =
+        ImageEngine::makeGrid(juce::ImageFileFormat::loadFrom(picture.getData(), picture.getSize()));
     const auto expected = ImageEngine::makeMask(
         ImageEngine::applyDistortion(ImageEngine::applyTreatment(grid, settings), settings));
     const auto mask = target.getMaskSnapshot().mask;
@@ -143,7 +147,8 @@ TEST_F(StateFixture, PartialStatesKeepWhatTheyDoNotCarry)
 
     juce::ValueTree pictureOnly("TessarineState");
     pictureOnly.setProperty("imageName", "red.png", nullptr);
-    pictureOnly.setProperty("imageData", makePicture(4, 4, [](juce::Graphics& g) { g.fillAll(juce::Colours::red); }), nullptr);
+    pictureOnly.setProperty(
+        "imageData", makePicture(4, 4, [](juce::Graphics& g) { g.fillAll(juce::Colours::red); }), nullptr);
     juce::MemoryOutputStream pictureOnlyBytes;
     pictureOnly.writeToStream(pictureOnlyBytes);
     restore(processor, pictureOnlyBytes.getMemoryBlock());

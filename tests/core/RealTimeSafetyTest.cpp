@@ -25,20 +25,23 @@ TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
 
     const auto pictures = std::vector<juce::MemoryBlock>{
         upperHalfWhitePng(), makePicture(40, 30, [](juce::Graphics& g) { g.fillAll(juce::Colours::red); }),
-        makePicture(8, 8, [](juce::Graphics& g) { g.fillAll(juce::Colours::blue); }, true)};
+        makePicture(
+            8, 8, [](juce::Graphics& g) { g.fillAll(juce::Colours::blue); }, true)};
 
     std::atomic<bool> done{false};
-    std::thread changer([&] {
-        int i = 0;
-        while (!done.load())
+    std::thread changer(
+        [&]
         {
-            processor.decodeImage(pictures[static_cast<size_t>(i) % pictures.size()], "p.png");
-            setParameter(processor, "treatment", static_cast<float>(i % 7));
-            setParameter(processor, "distortion", static_cast<float>(i % 8));
-            ++i;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+            int i = 0;
+            while (!done.load())
+            {
+                processor.decodeImage(pictures[static_cast<size_t>(i) % pictures.size()], "p.png");
+                setParameter(processor, "treatment", static_cast<float>(i % 7));
+                setParameter(processor, "distortion", static_cast<float>(i % 8));
+                ++i;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
 
     FakePlayHead head;
     juce::AudioBuffer<float> block(2, 480);

@@ -51,8 +51,9 @@ struct DirectionCase
 TEST(ScanClockTest, DirectionsMapTheRawFraction)
 {
     const DirectionCase cases[] = {
-        {ScanClock::forward, 0.25, 0.25f}, {ScanClock::reverse, 0.25, 0.75f}, {ScanClock::pingPong, 0.25, 0.5f},
-        {ScanClock::pingPong, 0.75, 0.5f}, {ScanClock::pingPong, 0.5, 1.0f},  {7, 0.25, 0.25f},
+        {ScanClock::forward, 0.25, 0.25f}, {ScanClock::reverse, 0.25, 0.75f},
+        {ScanClock::pingPong, 0.25, 0.5f}, {ScanClock::pingPong, 0.75, 0.5f},
+        {ScanClock::pingPong, 0.5, 1.0f},  {7, 0.25, 0.25f},
     };
     for (const auto& c : cases)
     {

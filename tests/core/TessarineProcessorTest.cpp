@@ -17,7 +17,8 @@ struct ProcessorFixture : ::testing::Test
 TEST_F(ProcessorFixture, LatencyIsFilterDelayPlusLimiterLookahead)
 {
     EXPECT_EQ(processor.getLatencySamples(), 2048);
-    const std::pair<double, int> cases[] = {{44100.0, 2092}, {48000.0, 2096}, {96000.0, 2144}, {44100.0, 2092}};
+    const std::pair<double, int> cases[] = {
+        {44100.0, 2092}, {48000.0, 2096}, {96000.0, 2144}, {44100.0, 2092}};
     for (const auto& [rate, latency] : cases)
     {
         prepare(processor, rate);
@@ -39,8 +40,10 @@ TEST_F(ProcessorFixture, AcceptsOnlyMatchingMonoOrStereoLayouts)
 {
     using Set = juce::AudioChannelSet;
     const std::tuple<Set, Set, bool> cases[] = {
-        {Set::mono(), Set::mono(), true},         {Set::stereo(), Set::stereo(), true},
-        {Set::stereo(), Set::mono(), false},      {Set::mono(), Set::stereo(), false},
+        {Set::mono(), Set::mono(), true},
+        {Set::stereo(), Set::stereo(), true},
+        {Set::stereo(), Set::mono(), false},
+        {Set::mono(), Set::stereo(), false},
         {Set::create5point1(), Set::create5point1(), false},
     };
     for (const auto& [in, out, ok] : cases)
@@ -48,7 +51,8 @@ TEST_F(ProcessorFixture, AcceptsOnlyMatchingMonoOrStereoLayouts)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add(in);
         layout.outputBuses.add(out);
-        EXPECT_EQ(processor.checkBusesLayoutSupported(layout), ok) << in.getDescription() << " -> " << out.getDescription();
+        EXPECT_EQ(processor.checkBusesLayoutSupported(layout), ok)
+            << in.getDescription() << " -> " << out.getDescription();
     }
 }
 
@@ -85,7 +89,8 @@ TEST_P(PassThroughTest, OutputIsInputScaledByLevelAndDelayedByLatency)
         for (size_t i = 0; i < latency; ++i)
             ASSERT_NEAR(output[ch][i], 0.0f, 1e-6f) << i;
         for (size_t i = latency; i < input[ch].size(); ++i)
-            ASSERT_NEAR(output[ch][i], gain * input[ch][i - latency], 2e-6f) << "channel " << ch << " sample " << i;
+            ASSERT_NEAR(output[ch][i], gain * input[ch][i - latency], 2e-6f)
+                << "channel " << ch << " sample " << i;
     }
 }
 
@@ -107,7 +112,8 @@ TEST_F(ProcessorFixture, InputGainRampsFromUnityAcrossTheFirstBlock)
     const auto output = process(processor, ones, {1000});
     const auto target = std::pow(10.0f, -12.0f * 0.05f);
     for (size_t k = 0; k < 1000; k += 111)
-        EXPECT_NEAR(output[0][latency + k], 0.25f * (1.0f + static_cast<float>(k) * (target - 1.0f) / 1000.0f), 1e-6f);
+        EXPECT_NEAR(output[0][latency + k],
+                    0.25f * (1.0f + static_cast<float>(k) * (target - 1.0f) / 1000.0f), 1e-6f);
     EXPECT_NEAR(output[1][latency + 1500], 0.25f * target, 1e-6f);
 }
 
@@ -126,7 +132,8 @@ TEST_F(ProcessorFixture, NonFiniteInputNeverReachesTheOutputAndTheChainCarriesOn
     for (size_t i = 10000; i < 10040; ++i)
     {
         poisoned[0][i] = std::numeric_limits<float>::quiet_NaN();
-        poisoned[1][i] = (i % 2 == 0) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        poisoned[1][i] =
+            (i % 2 == 0) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
         cleaned[0][i] = cleaned[1][i] = 0.0f;
     }
     const auto out = process(processor, poisoned, {512});
@@ -153,7 +160,9 @@ TEST_F(ProcessorFixture, MixChangeFadesOverThirtyMilliseconds)
 {
     // A black picture in Gate mode silences the wet path, so the output is (1 - mix) x dry.
     setParameter(processor, "fx_eq_on", 0.0f);
-    ASSERT_EQ(processor.decodeImage(makePicture(4, 4, [](juce::Graphics& g) { g.fillAll(juce::Colours::black); }), "black.png"), "");
+    ASSERT_EQ(processor.decodeImage(
+                  makePicture(4, 4, [](juce::Graphics& g) { g.fillAll(juce::Colours::black); }), "black.png"),
+              "");
     ASSERT_TRUE(processor.waitForMask(5000));
     prepare(processor, 48000.0);
     const auto latency = static_cast<size_t>(processor.getLatencySamples());

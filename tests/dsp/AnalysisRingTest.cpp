@@ -75,7 +75,8 @@ TEST(SpectrumAnalyserTest, FullScaleSineReadsAboutSixDecibels)
     AnalysisRing ring;
     juce::AudioBuffer<float> sine(1, 8192);
     for (int i = 0; i < sine.getNumSamples(); ++i)
-        sine.setSample(0, i, static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / rate)));
+        sine.setSample(
+            0, i, static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / rate)));
     feedRing(sine, ring);
 
     SpectrumAnalyser analyser;
@@ -107,10 +108,12 @@ TEST(SpectrumAnalyserTest, SilenceFallsSlowlyToTheFloor)
     bands.fill(0.0f);
     analyser.analyse(ring, bands, 0.0);
     // One tick moves 15 % of the way down.
-    EXPECT_NEAR(bands[80], 0.85f * 0.0f + 0.15f * (SpectrumAnalyser::floorDb + tilt(analyser.bandFrequency(80))), 1e-3f);
+    EXPECT_NEAR(bands[80],
+                0.85f * 0.0f + 0.15f * (SpectrumAnalyser::floorDb + tilt(analyser.bandFrequency(80))), 1e-3f);
     for (int tick = 0; tick < 200; ++tick)
         analyser.analyse(ring, bands, 44100.0);
     for (int j = 0; j < SpectrumAnalyser::numBands; ++j)
-        EXPECT_NEAR(bands[static_cast<size_t>(j)], SpectrumAnalyser::floorDb + tilt(analyser.bandFrequency(j)), 0.01f);
+        EXPECT_NEAR(bands[static_cast<size_t>(j)],
+                    SpectrumAnalyser::floorDb + tilt(analyser.bandFrequency(j)), 0.01f);
 }
 } // namespace

@@ -19,7 +19,8 @@ std::vector<float> run(OutputLimiter& limiter, const std::vector<float>& input, 
 
 TEST(OutputLimiterTest, LookaheadIsOneMillisecond)
 {
-    const std::pair<double, int> cases[] = {{44100.0, 44}, {48000.0, 48}, {96000.0, 96}, {22050.0, 22}, {100.0, 1}};
+    const std::pair<double, int> cases[] = {
+        {44100.0, 44}, {48000.0, 48}, {96000.0, 96}, {22050.0, 22}, {100.0, 1}};
     for (const auto& [rate, expected] : cases)
     {
         OutputLimiter limiter;
@@ -56,7 +57,8 @@ TEST(OutputLimiterTest, SpikeIsMetByALinearRampAndReleasedSlowly)
     // The L samples before the spike fade down in equal steps.
     for (int k = 1; k <= L; ++k)
     {
-        const auto expectedGain = 1.0f - static_cast<float>(L + 1 - k) * (1.0f - ceiling) / static_cast<float>(L + 1);
+        const auto expectedGain =
+            1.0f - static_cast<float>(L + 1 - k) * (1.0f - ceiling) / static_cast<float>(L + 1);
         EXPECT_NEAR(out[spike + static_cast<size_t>(L - k)], 0.1f * expectedGain, 1e-6f) << k;
     }
     // After it the gain recovers towards 1 without jumping there.

@@ -44,15 +44,16 @@ std::vector<ExpectedParameter> parametersFromCli()
     const auto json = juce::JSON::parse(text);
     if (const auto* list = json.getArray())
         for (const auto& entry : *list)
-            result.push_back({entry["id"].toString(), entry["name"].toString(), entry["defaultText"].toString(),
-                              static_cast<bool>(entry["automatable"])});
+            result.push_back({entry["id"].toString(), entry["name"].toString(),
+                              entry["defaultText"].toString(), static_cast<bool>(entry["automatable"])});
     EXPECT_FALSE(result.empty()) << "unexpected output of tessarine params --json:\n" << text;
     return result;
 }
 
 juce::String fromString128(const Steinberg::Vst::String128 text)
 {
-    return juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)));
+    return juce::String(
+        juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)));
 }
 
 const juce::PluginDescription& description()
@@ -87,7 +88,8 @@ Steinberg::Vst::IComponent* componentOf(juce::AudioPluginInstance& instance)
     return visitor.component;
 }
 
-// JUCE's host only learns the latency in prepareToPlay or from a restart request, so ask the plug-in directly.
+// JUCE's host only learns the latency in prepareToPlay or from a restart request, so ask the plug-in
+// directly.
 int pluginSideLatency(juce::AudioPluginInstance& instance)
 {
     Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor(componentOf(instance));
@@ -231,10 +233,14 @@ TEST_P(Vst3HostAtRate, PassesAudioThroughDelayedByReportedLatency)
     for (int n = 0; n < total; ++n)
     {
         const auto t = static_cast<double>(n) / sampleRate;
-        input.setSample(0, n, static_cast<float>(0.25 * std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * t))
-                                  + 0.1f * (random.nextFloat() - 0.5f));
-        input.setSample(1, n, static_cast<float>(0.2 * std::sin(2.0 * juce::MathConstants<double>::pi * 1234.0 * t))
-                                  + 0.1f * (random.nextFloat() - 0.5f));
+        input.setSample(
+            0, n,
+            static_cast<float>(0.25 * std::sin(2.0 * juce::MathConstants<double>::pi * 440.0 * t)) +
+                0.1f * (random.nextFloat() - 0.5f));
+        input.setSample(
+            1, n,
+            static_cast<float>(0.2 * std::sin(2.0 * juce::MathConstants<double>::pi * 1234.0 * t)) +
+                0.1f * (random.nextFloat() - 0.5f));
     }
     ASSERT_LT(input.getMagnitude(0, total), juce::Decibels::decibelsToGain(-0.3f));
 
@@ -273,15 +279,16 @@ TEST_P(Vst3HostAtRate, PassesAudioThroughDelayedByReportedLatency)
             }
         }
         EXPECT_LE(worstLead, tolerance) << "channel " << c << " is not silent before the latency has passed";
-        EXPECT_LE(worstDelayed, tolerance) << "channel " << c << " differs from the input delayed by " << latency
-                                           << " samples, worst at sample " << worstAt;
+        EXPECT_LE(worstDelayed, tolerance) << "channel " << c << " differs from the input delayed by "
+                                           << latency << " samples, worst at sample " << worstAt;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Vst3HostAtRate,
                          ::testing::Values(std::pair{44100.0, 2092}, std::pair{48000.0, 2096},
                                            std::pair{96000.0, 2144}),
-                         [](const auto& rate) { return "rate" + std::to_string(static_cast<int>(rate.param.first)); });
+                         [](const auto& rate)
+                         { return "rate" + std::to_string(static_cast<int>(rate.param.first)); });
 
 // JUCE's host only collects program names through a program-change parameter, which a one-program plug-in
 // does not export; other hosts read the program list, so check that.
@@ -315,8 +322,9 @@ TEST(Vst3Host, StateRestoresEveryParameterInAFreshInstance)
         float normalised;
     };
     const Change changes[] = {
-        {"Treatment", 0.5f}, {"Mix", 0.5f}, {"Level", 0.25f}, {"Scan Rate", 0.8f}, {"Ascii Invert", 1.0f},
-        {"EQ3 Node 2 Gain", 0.75f}, {"View", 1.0f},
+        {"Treatment", 0.5f}, {"Mix", 0.5f},          {"Level", 0.25f},
+        {"Scan Rate", 0.8f}, {"Ascii Invert", 1.0f}, {"EQ3 Node 2 Gain", 0.75f},
+        {"View", 1.0f},
     };
     for (const auto& change : changes)
         if (auto* p = parameterNamed(*source, change.name))
@@ -347,7 +355,8 @@ TEST(Vst3Host, StateRestoresEveryParameterInAFreshInstance)
         EXPECT_EQ(after[i]->getCurrentValueAsText(), before[i]->getCurrentValueAsText());
     }
 
-    // The comparison above would also hold if nothing had changed, so the changes must be in the restored copy.
+    // The comparison above would also hold if nothing had changed, so the changes must be in the restored
+    // copy.
     for (const auto& change : changes)
         if (auto* p = parameterNamed(*restored, change.name))
         {

@@ -59,8 +59,11 @@ TEST(GridConversionTest, MaskMixesChannelsAndFlipsRows)
     {
         float r, g, b, left, right;
     };
-    const Case cases[] = {{1, 0, 0, 0.5f, 0.0f}, {0, 0, 1, 0.0f, 0.5f}, {0, 1, 0, 0.5f, 0.5f},
-                          {1, 1, 1, 1.0f, 1.0f}, {2, 0.5f, -1, 1.0f, 0.0f}};
+    const Case cases[] = {{1, 0, 0, 0.5f, 0.0f},
+                          {0, 0, 1, 0.0f, 0.5f},
+                          {0, 1, 0, 0.5f, 0.5f},
+                          {1, 1, 1, 1.0f, 1.0f},
+                          {2, 0.5f, -1, 1.0f, 0.0f}};
     for (const auto& c : cases)
     {
         auto grid = ImageEngine::Grid::blank(160, 120);

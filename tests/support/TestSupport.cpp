@@ -13,7 +13,8 @@ namespace
 // down after them.
 struct JuceEnvironment : ::testing::Environment
 {
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser =
+        std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     void TearDown() override { initialiser.reset(); }
 };
 } // namespace
@@ -62,7 +63,8 @@ Signal makeNoise(int channels, int length, float amplitude, unsigned seed)
     Signal s(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(length)));
     for (auto& ch : s)
         for (auto& x : ch)
-            x = amplitude * (static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 2.0f - 1.0f);
+            x = amplitude *
+                (static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 2.0f - 1.0f);
     return s;
 }
 
@@ -71,8 +73,8 @@ Signal makeSine(int channels, int length, double frequency, double rate, float a
     Signal s(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(length)));
     for (auto& ch : s)
         for (size_t i = 0; i < ch.size(); ++i)
-            ch[i] = amplitude * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * frequency
-                                                            * static_cast<double>(i) / rate));
+            ch[i] = amplitude * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi *
+                                                            frequency * static_cast<double>(i) / rate));
     return s;
 }
 
@@ -115,8 +117,8 @@ Signal process(juce::AudioProcessor& processor, const Signal& input, const std::
     return output;
 }
 
-juce::MemoryBlock makePicture(int width, int height, const std::function<void(juce::Graphics&)>& draw, bool jpeg,
-                              bool transparentBackground)
+juce::MemoryBlock makePicture(int width, int height, const std::function<void(juce::Graphics&)>& draw,
+                              bool jpeg, bool transparentBackground)
 {
     juce::Image image(juce::Image::ARGB, width, height, true);
     {
@@ -142,10 +144,12 @@ juce::MemoryBlock makePicture(int width, int height, const std::function<void(ju
 
 juce::MemoryBlock upperHalfWhitePng(int width, int height)
 {
-    return makePicture(width, height, [width, height](juce::Graphics& g) {
-        g.setColour(juce::Colours::white);
-        g.fillRect(0, 0, width, height / 2);
-    });
+    return makePicture(width, height,
+                       [width, height](juce::Graphics& g)
+                       {
+                           g.setColour(juce::Colours::white);
+                           g.fillRect(0, 0, width, height / 2);
+                       });
 }
 
 double rms(const std::vector<float>& x, size_t begin, size_t end)

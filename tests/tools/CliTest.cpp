@@ -46,8 +46,9 @@ struct CliFixture : ::testing::Test
     {
         const auto file = folder.getChildFile(name);
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-            file.createOutputStream().release(), rate, static_cast<unsigned int>(signal.size()), bits, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(file.createOutputStream().release(), rate,
+                                static_cast<unsigned int>(signal.size()), bits, {}, 0));
         juce::AudioBuffer<float> buffer(static_cast<int>(signal.size()), static_cast<int>(signal[0].size()));
         for (size_t c = 0; c < signal.size(); ++c)
             buffer.copyFrom(static_cast<int>(c), 0, signal[c].data(), static_cast<int>(signal[c].size()));
@@ -71,10 +72,12 @@ struct CliFixture : ::testing::Test
         Audio audio;
         if (reader == nullptr)
             return audio;
-        juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+        juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels),
+                                        static_cast<int>(reader->lengthInSamples));
         reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            audio.samples.emplace_back(buffer.getReadPointer(c), buffer.getReadPointer(c) + buffer.getNumSamples());
+            audio.samples.emplace_back(buffer.getReadPointer(c),
+                                       buffer.getReadPointer(c) + buffer.getNumSamples());
         audio.rate = reader->sampleRate;
         audio.bits = static_cast<int>(reader->bitsPerSample);
         audio.floatingPoint = reader->usesFloatingPointData;
@@ -143,7 +146,8 @@ TEST_F(CliFixture, RawStreamAndBlockSizesAgree)
     const auto input = makeSine(1, 30000, 3000.0, 48000.0, 0.5f);
     const auto in = writeWav("mono.wav", input, 48000.0);
     const auto picture = writePicture("half.png", upperHalfWhitePng());
-    ASSERT_EQ(run({"render", "--in", in, "--out", path("raw.wav"), "--no-compensate", "--tail", "0"}).exitCode, 0);
+    ASSERT_EQ(
+        run({"render", "--in", in, "--out", path("raw.wav"), "--no-compensate", "--tail", "0"}).exitCode, 0);
     const auto raw = readWav(path("raw.wav"));
     ASSERT_EQ(raw.samples.size(), 1u);
     ASSERT_EQ(raw.samples[0].size(), 30000u);
@@ -208,10 +212,13 @@ TEST_F(CliFixture, BadInvocationsFailClearlyAndLeaveNoOutput)
         const auto r = run(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << args.joinIntoString(" ") << "\n" << r.output;
         EXPECT_TRUE(r.output.contains(c.message)) << r.output;
-        EXPECT_EQ(r.output.upToFirstOccurrenceOf("\n", false, false).startsWith("tessarine: "), true) << r.output;
+        EXPECT_EQ(r.output.upToFirstOccurrenceOf("\n", false, false).startsWith("tessarine: "), true)
+            << r.output;
         EXPECT_FALSE(juce::File(out).exists()) << args.joinIntoString(" ");
         EXPECT_FALSE(juce::File(path("out.png")).exists());
-        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.partial"), 0);
+        EXPECT_EQ(
+            folder.getNumberOfChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.partial"),
+            0);
     }
 }
 
@@ -241,8 +248,8 @@ TEST_F(CliFixture, DarkLowerHalfRemovesOrCutsTheLowBands)
     {
         const auto t = static_cast<double>(i) / rate;
         // Quiet enough that a 24 dB boost stays clear of the output clip and limiter.
-        const auto s = static_cast<float>(0.01 * std::sin(2 * juce::MathConstants<double>::pi * 150.0 * t)
-                                          + 0.01 * std::sin(2 * juce::MathConstants<double>::pi * 6000.0 * t));
+        const auto s = static_cast<float>(0.01 * std::sin(2 * juce::MathConstants<double>::pi * 150.0 * t) +
+                                          0.01 * std::sin(2 * juce::MathConstants<double>::pi * 6000.0 * t));
         tones[0][i] = tones[1][i] = s;
     }
     const auto in = writeWav("tones.wav", tones, rate, 32);
@@ -263,7 +270,8 @@ TEST_F(CliFixture, DarkLowerHalfRemovesOrCutsTheLowBands)
                             juce::String("mask_mode=") + c.mode, "--set", juce::String("depth=") + c.depth});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         const auto out = readWav(path("o.wav")).samples[0];
-        const auto lowDb = 10.0 * std::log10(bandEnergy(out, 20000, 4096, rate, 140.0, 160.0) / dryLow + 1e-30);
+        const auto lowDb =
+            10.0 * std::log10(bandEnergy(out, 20000, 4096, rate, 140.0, 160.0) / dryLow + 1e-30);
         const auto highDb = 10.0 * std::log10(bandEnergy(out, 20000, 4096, rate, 5800.0, 6200.0) / dryHigh);
         if (c.lowCutDb <= -60.0)
             EXPECT_LT(lowDb, -50.0) << c.mode;
@@ -282,7 +290,8 @@ TEST_F(CliFixture, RedAndBluePanBandsBetweenTheChannels)
     Signal same(2, noise[0]);
     const auto in = writeWav("noise.wav", same, rate, 32);
     // Red on the left plane only (its mask is 0.5 there), blue on the right.
-    const auto red = writePicture("red.png", makePicture(8, 8, [](juce::Graphics& g) { g.fillAll(juce::Colours::red); }));
+    const auto red =
+        writePicture("red.png", makePicture(8, 8, [](juce::Graphics& g) { g.fillAll(juce::Colours::red); }));
     ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", red}).exitCode, 0);
     const auto out = readWav(path("o.wav")).samples;
     EXPECT_GT(rms(out[0], 10000, 40000), 0.01);
@@ -292,10 +301,12 @@ TEST_F(CliFixture, RedAndBluePanBandsBetweenTheChannels)
 TEST_F(CliFixture, ScanFollowsTheBarsInEveryDirection)
 {
     // Left half white, right half black: sound passes while the scan is on the left.
-    const auto picture = writePicture("lr.png", makePicture(16, 16, [](juce::Graphics& g) {
-        g.setColour(juce::Colours::white);
-        g.fillRect(0, 0, 8, 16);
-    }));
+    const auto picture = writePicture("lr.png", makePicture(16, 16,
+                                                            [](juce::Graphics& g)
+                                                            {
+                                                                g.setColour(juce::Colours::white);
+                                                                g.fillRect(0, 0, 8, 16);
+                                                            }));
     const double rate = 48000.0;
     const auto in = writeWav("noise.wav", makeNoise(1, 4 * 48000, 0.3f, 5), rate, 32);
 
@@ -321,14 +332,16 @@ TEST_F(CliFixture, ScanFollowsTheBarsInEveryDirection)
     }
 
     // Ping-pong: the middle of the cycle is at the right edge.
-    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", picture, "--set", "scan_dir=2"}).exitCode, 0);
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", picture, "--set", "scan_dir=2"})
+                  .exitCode,
+              0);
     const auto pingPong = readWav(path("o.wav")).samples[0];
     EXPECT_GT(rms(pingPong, 48000 * 2, 48000 * 2 + 6000), 0.1);
     EXPECT_LT(rms(pingPong, 48000 * 3 - 6000, 48000 * 3 + 6000), 0.05);
 
     // Free at 1 Hz: one cycle per second regardless of tempo.
-    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", picture, "--set", "scan_sync=Free",
-                   "--set", "scan_rate=1", "--bpm", "77"})
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("o.wav"), "--image", picture, "--set",
+                   "scan_sync=Free", "--set", "scan_rate=1", "--bpm", "77"})
                   .exitCode,
               0);
     const auto free = readWav(path("o.wav")).samples[0];
@@ -392,8 +405,8 @@ TEST_F(CliFixture, GridMaskAndStateCommandsWriteWhatThePluginPublishes)
     ASSERT_EQ(grid.width, 160);
     ASSERT_EQ(grid.height, 120);
     ASSERT_EQ(grid.data.size(), 160u * 120u * 3u);
-    EXPECT_EQ(grid.data[0], 0.0f);                         // first stored row: the picture's bottom, black
-    EXPECT_GT(grid.data[(119 * 160 + 80) * 3], 0.99f);     // last stored row: the top, white
+    EXPECT_EQ(grid.data[0], 0.0f);                     // first stored row: the picture's bottom, black
+    EXPECT_GT(grid.data[(119 * 160 + 80) * 3], 0.99f); // last stored row: the top, white
 
     ASSERT_EQ(run({"grid", "--image", picture, "--out", path("g.png")}).exitCode, 0);
     const auto png = juce::ImageFileFormat::loadFrom(folder.getChildFile("g.png"));
@@ -402,29 +415,31 @@ TEST_F(CliFixture, GridMaskAndStateCommandsWriteWhatThePluginPublishes)
     EXPECT_EQ(png.getPixelAt(5, 115).getRed(), 0);
 
     // Every look reaches the published grid.
-    ASSERT_EQ(run({"grid", "--image", picture, "--set", "treatment=Ascii", "--set", "distortion=Glitch", "--set",
-                   "glitch_corrupt=1", "--out", path("look.pfm")})
+    ASSERT_EQ(run({"grid", "--image", picture, "--set", "treatment=Ascii", "--set", "distortion=Glitch",
+                   "--set", "glitch_corrupt=1", "--out", path("look.pfm")})
                   .exitCode,
               0);
     const auto look = readPfm(folder.getChildFile("look.pfm"));
     ASSERT_EQ(look.data.size(), grid.data.size());
     EXPECT_NE(look.data, grid.data);
 
-    ASSERT_EQ(run({"mask", "--image", picture, "--set", "treatment=Poster", "--out", path("m.pfm")}).exitCode, 0);
+    ASSERT_EQ(run({"mask", "--image", picture, "--set", "treatment=Poster", "--out", path("m.pfm")}).exitCode,
+              0);
     const auto mask = readPfm(folder.getChildFile("m.pfm"));
     ASSERT_EQ(mask.width, 160);
     ASSERT_EQ(mask.height, 120);
-    EXPECT_EQ(mask.data[0], 0.0f);                                // row 0, lowest band, left plane
-    EXPECT_EQ(mask.data[(119 * 160) * 3 + 1], 1.0f);              // top row, right plane
+    EXPECT_EQ(mask.data[0], 0.0f);                   // row 0, lowest band, left plane
+    EXPECT_EQ(mask.data[(119 * 160) * 3 + 1], 1.0f); // top row, right plane
     EXPECT_EQ(mask.data[(119 * 160) * 3 + 2], 0.0f);
 
     // A saved state reproduces the look: same render as picture + settings given directly.
     const auto in = writeWav("n.wav", makeNoise(2, 30000, 0.3f, 2), 48000.0, 32);
-    ASSERT_EQ(run({"state", "save", "--out", path("look.tessarine"), "--image", picture, "--set", "mask_mode=EQ",
-                   "--set", "distortion=Mirror"})
+    ASSERT_EQ(run({"state", "save", "--out", path("look.tessarine"), "--image", picture, "--set",
+                   "mask_mode=EQ", "--set", "distortion=Mirror"})
                   .exitCode,
               0);
-    ASSERT_EQ(run({"render", "--in", in, "--out", path("a.wav"), "--state", path("look.tessarine")}).exitCode, 0);
+    ASSERT_EQ(run({"render", "--in", in, "--out", path("a.wav"), "--state", path("look.tessarine")}).exitCode,
+              0);
     ASSERT_EQ(run({"render", "--in", in, "--out", path("b.wav"), "--image", picture, "--set", "mask_mode=EQ",
                    "--set", "distortion=Mirror"})
                   .exitCode,
