@@ -1,5 +1,7 @@
 #include "TessarineProcessor.h"
 
+#include "StateStreamCheck.h"
+
 #include "image/Distortions.h"
 #include "image/GridConversion.h"
 #include "image/PictureDecoder.h"
@@ -429,7 +431,8 @@ void TessarineProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 ||
+        !StateStreamCheck::isWellFormed(data, static_cast<size_t>(sizeInBytes)))
         return;
 
     const auto root = juce::ValueTree::readFromData(data, static_cast<size_t>(sizeInBytes));

@@ -1,3 +1,4 @@
+#include "support/GifEncoder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,44 @@ TEST_F(IntakeFixture, ContentDecidesNotTheExtension)
     EXPECT_GT(snapshot.version, versionBefore);
     ASSERT_NE(snapshot.grid, nullptr);
     EXPECT_NEAR(snapshot.grid->green[500], 128.0f / 255.0f, 0.05f);
+}
+
+TEST_F(IntakeFixture, EachFormatDecodesByItsOwnSignature)
+{
+    juce::Image picture(juce::Image::ARGB, 40, 30, true);
+    {
+        juce::Graphics g(picture);
+        g.fillAll(juce::Colours::black);
+        g.setColour(juce::Colours::white);
+        g.fillRect(0, 0, 40, 15);
+    }
+    juce::MemoryOutputStream png, jpeg;
+    juce::PNGImageFormat().writeImageToStream(picture, png);
+    juce::JPEGImageFormat().writeImageToStream(picture, jpeg);
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        {"p.png", png.getMemoryBlock()}, {"p.jpg", jpeg.getMemoryBlock()}, {"p.gif", TestGif::encode(picture)}};
+    for (const auto& [name, bytes] : cases)
+    {
+        ASSERT_EQ(processor.decodeImage(bytes, name), "") << name;
+        ASSERT_TRUE(processor.waitForMask(5000));
+        const auto grid = processor.getMaskSnapshot().grid;
+        EXPECT_GT(grid->green[grid->index(80, 10)], 0.9f) << name;
+        EXPECT_LT(grid->green[grid->index(80, 110)], 0.1f) << name;
+    }
+
+    // Near misses of a signature, and frames that do not fit their GIF screen, are not pictures.
+    auto nearPng = png.getMemoryBlock();
+    static_cast<juce::uint8*>(nearPng.getData())[6] = 0x0D;
+    auto oversizedFrame = TestGif::encode(picture);
+    auto* gif = static_cast<juce::uint8*>(oversizedFrame.getData());
+    for (size_t i = 13; i + 9 < oversizedFrame.getSize(); ++i)
+        if (gif[i] == ',')
+        {
+            gif[i + 5] = 0xFF; // frame width far beyond the 40-pixel screen
+            break;
+        }
+    for (const auto& bytes : {nearPng, oversizedFrame})
+        EXPECT_EQ(processor.decodeImage(bytes, "bad"), unsupported);
 }
 
 TEST_F(IntakeFixture, LoadingTheSameFileTwiceGivesTheSameGridAndMask)

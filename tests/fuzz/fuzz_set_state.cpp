@@ -1,0 +1,59 @@
+// A host hands back whatever session bytes it kept, truncated or damaged ones included. Restoring them must
+// neither crash nor wedge the plug-in: afterwards it still saves a state, and a state it saved restores to
+// itself.
+#include "core/TessarineProcessor.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+void require(bool condition, const char* what)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "fuzz_set_state: %s\n", what);
+        std::abort();
+    }
+}
+
+// One instance for the whole run, as in a host session. Neither it nor JUCE is ever shut down: at exit,
+// JUCE's own singletons are destroyed before any static of ours would be. Every input waits for its
+// rebuild, so the worker is idle when the process ends.
+TessarineProcessor& processor()
+{
+    static const auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new TessarineProcessor();
+    juce::ignoreUnused(initialiser);
+    return *instance;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > static_cast<size_t>(INT_MAX))
+        return 0;
+    auto& p = processor();
+
+    juce::MemoryBlock before;
+    p.getStateInformation(before);
+    p.setStateInformation(data, static_cast<int>(size));
+
+    juce::MemoryBlock after;
+    p.getStateInformation(after);
+    require(!after.isEmpty(), "no state after restoring");
+
+    if (after != before)
+    {
+        p.setStateInformation(after.getData(), static_cast<int>(after.getSize()));
+        juce::MemoryBlock again;
+        p.getStateInformation(again);
+        require(again == after, "a saved state does not restore to itself");
+    }
+
+    // The mask rebuild for this input runs now, so a crash in it is charged to the input that caused it.
+    require(p.waitForMask(60000), "mask rebuild did not finish");
+    return 0;
+}
