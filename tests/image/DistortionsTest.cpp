@@ -2,6 +2,8 @@
 
 #include "image/DistortionRandom.h"
 
+#include "GridFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,23 +15,15 @@
 
 namespace
 {
+using GridFixtures::gridFrom;
+using GridFixtures::isBlack;
+using GridFixtures::patternGrid;
+using GridFixtures::sameGrid;
 using ImageEngine::Grid;
 using ImageEngine::Settings;
 
 constexpr int W = ImageEngine::gridWidth;
 constexpr int H = ImageEngine::gridHeight;
-
-Grid gridFrom(const std::function<void(int, int, float&, float&, float&)>& fill, int w = W, int h = H)
-{
-    Grid grid = Grid::blank(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const size_t i = grid.index(x, y);
-            fill(x, y, grid.red[i], grid.green[i], grid.blue[i]);
-        }
-    return grid;
-}
 
 // Red holds the column and green the row a cell came from, so moved cells can be traced back.
 Grid positionGrid(int w = W, int h = H)
@@ -59,17 +53,6 @@ int sourceRow(const Grid& g, int x, int y)
     return code(g.green[g.index(x, y)]);
 }
 
-Grid patternGrid()
-{
-    return gridFrom(
-        [](int x, int y, float& r, float& g, float& b)
-        {
-            r = static_cast<float>((x * 7 + y * 3) % 256) / 255.0f;
-            g = static_cast<float>((x * x + y * 11) % 256) / 255.0f;
-            b = static_cast<float>((x * y * 5 + 11) % 256) / 255.0f;
-        });
-}
-
 Settings withDistortion(int distortion, int seed = 1)
 {
     Settings settings;
@@ -78,27 +61,11 @@ Settings withDistortion(int distortion, int seed = 1)
     return settings;
 }
 
-::testing::AssertionResult sameGrid(const Grid& a, const Grid& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (size_t i = 0; i < a.red.size(); ++i)
-        if (a.red[i] != b.red[i] || a.green[i] != b.green[i] || a.blue[i] != b.blue[i])
-            return ::testing::AssertionFailure() << "first difference at cell " << i;
-    return ::testing::AssertionSuccess();
-}
-
 bool sameCell(const Grid& a, int ax, int ay, const Grid& b, int bx, int by)
 {
     const size_t i = a.index(ax, ay);
     const size_t j = b.index(bx, by);
     return a.red[i] == b.red[j] && a.green[i] == b.green[j] && a.blue[i] == b.blue[j];
-}
-
-bool isBlack(const Grid& g, int x, int y)
-{
-    const size_t i = g.index(x, y);
-    return g.red[i] == 0.0f && g.green[i] == 0.0f && g.blue[i] == 0.0f;
 }
 
 int wrapped(int v, int m)

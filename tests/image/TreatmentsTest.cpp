@@ -1,5 +1,7 @@
 #include "image/Treatments.h"
 
+#include "GridFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +11,10 @@
 
 namespace
 {
+using GridFixtures::gridFrom;
+using GridFixtures::isBlack;
+using GridFixtures::patternGrid;
+using GridFixtures::sameGrid;
 using ImageEngine::Grid;
 using ImageEngine::Settings;
 
@@ -21,31 +27,6 @@ Grid uniformGrid(float r, float g, float b, int w = ImageEngine::gridWidth, int 
     return grid;
 }
 
-Grid gridFrom(const std::function<void(int, int, float&, float&, float&)>& fill,
-              int w = ImageEngine::gridWidth, int h = ImageEngine::gridHeight)
-{
-    Grid grid = Grid::blank(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const size_t i = grid.index(x, y);
-            fill(x, y, grid.red[i], grid.green[i], grid.blue[i]);
-        }
-    return grid;
-}
-
-// A busy picture with every plane different, so no style can pass by accident.
-Grid patternGrid()
-{
-    return gridFrom(
-        [](int x, int y, float& r, float& g, float& b)
-        {
-            r = static_cast<float>((x * 7 + y * 3) % 256) / 255.0f;
-            g = static_cast<float>((x * x + y * 11) % 256) / 255.0f;
-            b = static_cast<float>((x * y * 5 + 11) % 256) / 255.0f;
-        });
-}
-
 Settings withTreatment(int treatment)
 {
     Settings settings;
@@ -53,26 +34,10 @@ Settings withTreatment(int treatment)
     return settings;
 }
 
-::testing::AssertionResult sameGrid(const Grid& a, const Grid& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (size_t i = 0; i < a.red.size(); ++i)
-        if (a.red[i] != b.red[i] || a.green[i] != b.green[i] || a.blue[i] != b.blue[i])
-            return ::testing::AssertionFailure() << "first difference at cell " << i;
-    return ::testing::AssertionSuccess();
-}
-
 bool isLit(const Grid& g, int x, int y)
 {
     const size_t i = g.index(x, y);
     return g.red[i] > 0.0f || g.green[i] > 0.0f || g.blue[i] > 0.0f;
-}
-
-bool isBlack(const Grid& g, int x, int y)
-{
-    const size_t i = g.index(x, y);
-    return g.red[i] == 0.0f && g.green[i] == 0.0f && g.blue[i] == 0.0f;
 }
 
 // Compares every cell with an expected colour, reporting the first mismatch.
