@@ -1,5 +1,7 @@
 #include "dsp/PostChain.h"
 
+#include "AudioTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +10,8 @@
 
 namespace
 {
+using AudioTestHelpers::runInSlices;
+
 PostChainParams delayOnly(float timeMs, float feedback, float mix)
 {
     PostChainParams p;
@@ -19,21 +23,6 @@ PostChainParams delayOnly(float timeMs, float feedback, float mix)
     p.delayFeedback = feedback;
     p.delayMix = mix;
     return p;
-}
-
-// Runs the chain over the buffer in slices of at most 1024 samples, as the
-// processor does.
-void run(PostChain& chain, juce::AudioBuffer<float>& buffer, const PostChainParams& params, int start = 0,
-         int end = -1)
-{
-    if (end < 0)
-        end = buffer.getNumSamples();
-    for (int pos = start; pos < end; pos += PostChain::maxBlockSize)
-    {
-        const auto length = juce::jmin(PostChain::maxBlockSize, end - pos);
-        juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos, length);
-        chain.process(view, params);
-    }
 }
 
 juce::AudioBuffer<float> impulse(int channels, int samples, int at = 0, float height = 1.0f)
@@ -84,7 +73,7 @@ TEST(Delay, WholeSampleTimesGiveOneEchoExactlyThatLate)
         PostChain chain;
         chain.prepare(k.fs);
         auto buffer = impulse(2, k.expectedSamples + 600, 3);
-        run(chain, buffer, delayOnly(k.timeMs, 0.0f, 0.5f));
+        runInSlices(chain, buffer, delayOnly(k.timeMs, 0.0f, 0.5f));
         for (int c = 0; c < 2; ++c)
             expectOnly(buffer, c, {{3, 1.0f}, {3 + k.expectedSamples, 0.5f}});
     }
@@ -109,7 +98,7 @@ TEST(Delay, FractionalTimesInterpolateLinearly)
         PostChain chain;
         chain.prepare(k.fs);
         auto buffer = impulse(1, 200);
-        run(chain, buffer, delayOnly(k.timeMs, 0.0f, 1.0f));
+        runInSlices(chain, buffer, delayOnly(k.timeMs, 0.0f, 1.0f));
         if (k.whole == 0)
             expectOnly(buffer, 0, {{0, 1.0f}, {1, 1.0f}});
         else
@@ -128,7 +117,7 @@ TEST(Delay, RepeatsFallByTheFeedbackEachTime)
             PostChain chain;
             chain.prepare(48000.0);
             auto buffer = impulse(2, 6 * d + 10);
-            run(chain, buffer, delayOnly(10.0f, fb, mix));
+            runInSlices(chain, buffer, delayOnly(10.0f, fb, mix));
 
             std::vector<std::pair<int, float>> taps{{0, 1.0f}};
             auto echo = mix;
@@ -150,13 +139,13 @@ TEST(Delay, ZeroMixPassesTheInputWhileTheLineKeepsFilling)
         chain.prepare(fs);
         auto buffer = impulse(2, 3 * d, 0, 0.8f);
         const auto input = buffer;
-        run(chain, buffer, delayOnly(10.0f, 0.5f, 0.0f), 0, d / 2);
+        runInSlices(chain, buffer, delayOnly(10.0f, 0.5f, 0.0f), 0, d / 2);
         for (int c = 0; c < 2; ++c)
             EXPECT_EQ(std::memcmp(buffer.getReadPointer(c), input.getReadPointer(c), sizeof(float) * (d / 2)),
                       0);
 
         // Raising the mix plays the echoes that were written while it was zero.
-        run(chain, buffer, delayOnly(10.0f, 0.5f, 1.0f), d / 2, 3 * d);
+        runInSlices(chain, buffer, delayOnly(10.0f, 0.5f, 1.0f), d / 2, 3 * d);
         for (int c = 0; c < 2; ++c)
             expectOnly(buffer, c, {{0, 0.8f}, {d, 0.8f}, {2 * d, 0.4f}}, 1e-6f);
     }
@@ -170,7 +159,7 @@ TEST(Delay, ChannelsHaveTheirOwnLines)
     buffer.clear();
     buffer.setSample(0, 0, 1.0f);
     buffer.setSample(1, 10, -0.5f);
-    run(chain, buffer, delayOnly(2.0f, 0.0f, 1.0f));
+    runInSlices(chain, buffer, delayOnly(2.0f, 0.0f, 1.0f));
     expectOnly(buffer, 0, {{0, 1.0f}, {96, 1.0f}});
     expectOnly(buffer, 1, {{10, -0.5f}, {106, -0.5f}});
 }
@@ -180,11 +169,11 @@ TEST(Delay, MonoBlocksUseOnlyTheFirstLine)
     PostChain chain;
     chain.prepare(48000.0);
     auto mono = impulse(1, 50);
-    run(chain, mono, delayOnly(2.0f, 0.0f, 1.0f));
+    runInSlices(chain, mono, delayOnly(2.0f, 0.0f, 1.0f));
 
     juce::AudioBuffer<float> stereo(2, 200);
     stereo.clear();
-    run(chain, stereo, delayOnly(2.0f, 0.0f, 1.0f));
+    runInSlices(chain, stereo, delayOnly(2.0f, 0.0f, 1.0f));
     expectOnly(stereo, 0, {{96 - 50, 1.0f}});
     expectOnly(stereo, 1, {});
 }
@@ -195,7 +184,7 @@ TEST(Delay, NewTimeMovesTheReadPointAndKeepsTheContents)
     chain.prepare(48000.0);
     auto buffer = impulse(1, 2000);
     // 960 samples for the first 500, then 720: the impulse, still in the line, comes out at 720.
-    run(chain, buffer, delayOnly(20.0f, 0.0f, 1.0f), 0, 500);
-    run(chain, buffer, delayOnly(15.0f, 0.0f, 1.0f), 500, 2000);
+    runInSlices(chain, buffer, delayOnly(20.0f, 0.0f, 1.0f), 0, 500);
+    runInSlices(chain, buffer, delayOnly(15.0f, 0.0f, 1.0f), 500, 2000);
     expectOnly(buffer, 0, {{0, 1.0f}, {720, 1.0f}});
 }

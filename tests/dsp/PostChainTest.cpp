@@ -1,5 +1,7 @@
 #include "dsp/PostChain.h"
 
+#include "AudioTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,9 @@
 
 namespace
 {
+using AudioTestHelpers::maxAbsDifference;
+using AudioTestHelpers::runInSlices;
+
 const std::vector<double> sampleRates{44100.0, 48000.0, 96000.0};
 
 PostChainParams allOff()
@@ -77,20 +82,6 @@ PostChainParams only(const Stage& stage, bool on = true)
     return p;
 }
 
-// Runs the chain over [start, end) in slices of at most 1024 samples, as the processor does.
-void run(PostChain& chain, juce::AudioBuffer<float>& buffer, const PostChainParams& params, int start = 0,
-         int end = -1)
-{
-    if (end < 0)
-        end = buffer.getNumSamples();
-    for (int pos = start; pos < end; pos += PostChain::maxBlockSize)
-    {
-        const auto length = juce::jmin(PostChain::maxBlockSize, end - pos);
-        juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos, length);
-        chain.process(view, params);
-    }
-}
-
 juce::AudioBuffer<float> noise(int channels, int samples, juce::int64 seed, float level = 0.5f)
 {
     juce::Random random(seed);
@@ -120,14 +111,6 @@ bool bitwiseEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
     return true;
 }
 
-float maxAbsDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    auto worst = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = juce::jmax(worst, std::abs(a.getSample(c, i) - b.getSample(c, i)));
-    return worst;
-}
 } // namespace
 
 TEST(PostChain, EverythingOffLeavesTheBlockUnchanged)
@@ -138,7 +121,7 @@ TEST(PostChain, EverythingOffLeavesTheBlockUnchanged)
         chain.prepare(48000.0);
         const auto input = noise(channels, 5000, 1);
         auto buffer = input;
-        run(chain, buffer, allOff());
+        runInSlices(chain, buffer, allOff());
         EXPECT_TRUE(bitwiseEqual(buffer, input)) << channels;
     }
 }
@@ -149,7 +132,7 @@ TEST(PostChain, ChannelsBeyondTheSecondAreUntouched)
     chain.prepare(48000.0);
     const auto input = noise(4, 3000, 2);
     auto buffer = input;
-    run(chain, buffer, everythingOn());
+    runInSlices(chain, buffer, everythingOn());
     for (const auto c : {2, 3})
         EXPECT_EQ(std::memcmp(buffer.getReadPointer(c), input.getReadPointer(c), sizeof(float) * 3000), 0)
             << c;
@@ -171,8 +154,8 @@ TEST(PostChain, ZeroLengthAndChannelFreeBlocksAreHarmless)
     fresh.prepare(48000.0);
     auto a = noise(2, 2000, 3);
     auto b = a;
-    run(chain, a, everythingOn());
-    run(fresh, b, everythingOn());
+    runInSlices(chain, a, everythingOn());
+    runInSlices(fresh, b, everythingOn());
     EXPECT_TRUE(bitwiseEqual(a, b));
 }
 
@@ -189,7 +172,7 @@ TEST(PostChain, DriveShaperIsNormalisedToFullScale)
                 PostChain chain;
                 chain.prepare(fs);
                 auto buffer = constant(2, 4096, x);
-                run(chain, buffer, driveOnly(drive, 20000.0f, 1.0f));
+                runInSlices(chain, buffer, driveOnly(drive, 20000.0f, 1.0f));
                 const auto k = 1.0 + 30.0 * drive;
                 const auto expected = static_cast<float>(std::tanh(k * x) / std::tanh(k));
                 if (std::abs(x) == 1.0f)
@@ -213,7 +196,7 @@ TEST(PostChain, DriveToneIsAOnePoleLowPass)
             juce::AudioBuffer<float> buffer(1, 64);
             buffer.clear();
             buffer.setSample(0, 0, 1.0f);
-            run(chain, buffer, driveOnly(0.3f, tone, 1.0f));
+            runInSlices(chain, buffer, driveOnly(0.3f, tone, 1.0f));
             const auto a = std::exp(-2.0 * juce::MathConstants<double>::pi * tone / fs);
             for (int n = 0; n < 64; ++n)
                 EXPECT_NEAR(buffer.getSample(0, n), (1.0 - a) * std::pow(a, n), 1e-6) << n;
@@ -230,7 +213,7 @@ TEST(PostChain, DriveMixCrossfadesDryAndShaped)
             chain.prepare(48000.0);
             const auto input = constant(2, 2048, x);
             auto buffer = input;
-            run(chain, buffer, driveOnly(0.6f, 1000.0f, mix));
+            runInSlices(chain, buffer, driveOnly(0.6f, 1000.0f, mix));
             const auto shaped = std::tanh(19.0 * x) / std::tanh(19.0);
             EXPECT_NEAR(buffer.getSample(0, 2047), x + (shaped - x) * mix, 2e-6);
             if (mix == 0.0f)
@@ -246,15 +229,15 @@ TEST(PostChain, DriveMixZeroStillRunsTheToneFilter)
     PostChain warmed;
     warmed.prepare(48000.0);
     auto buffer = constant(1, 3000, 1.0f);
-    run(warmed, buffer, driveOnly(0.0f, 1000.0f, 0.0f), 0, 2999);
-    run(warmed, buffer, driveOnly(0.0f, 1000.0f, 1.0f), 2999, 3000);
+    runInSlices(warmed, buffer, driveOnly(0.0f, 1000.0f, 0.0f), 0, 2999);
+    runInSlices(warmed, buffer, driveOnly(0.0f, 1000.0f, 1.0f), 2999, 3000);
     // The filter has long settled on the shaped input although none of it was heard.
     EXPECT_NEAR(buffer.getSample(0, 2999), 1.0f, 1e-6f);
 
     PostChain fresh;
     fresh.prepare(48000.0);
     auto single = constant(1, 1, 1.0f);
-    run(fresh, single, driveOnly(0.0f, 1000.0f, 1.0f));
+    runInSlices(fresh, single, driveOnly(0.0f, 1000.0f, 1.0f));
     EXPECT_NEAR(single.getSample(0, 0), 1.0 - a, 1e-6);
 }
 
@@ -275,20 +258,20 @@ TEST(PostChain, StagesSwitchedOffAreNeitherAdvancedNorCleared)
             straight.prepare(48000.0);
 
             auto first = burst;
-            run(paused, first, only(stage));
+            runInSlices(paused, first, only(stage));
             auto second = burst;
-            run(straight, second, only(stage));
+            runInSlices(straight, second, only(stage));
 
             auto during = pause;
-            run(paused, during, only(stage, false));
+            runInSlices(paused, during, only(stage, false));
             EXPECT_TRUE(bitwiseEqual(during, pause));
 
             juce::AudioBuffer<float> afterPause(2, block);
             afterPause.clear();
             juce::AudioBuffer<float> afterBurst(2, block);
             afterBurst.clear();
-            run(paused, afterPause, only(stage));
-            run(straight, afterBurst, only(stage));
+            runInSlices(paused, afterPause, only(stage));
+            runInSlices(straight, afterBurst, only(stage));
             EXPECT_GT(afterBurst.getMagnitude(0, block), 1e-4f); // the stage does have memory to lose
             EXPECT_TRUE(bitwiseEqual(afterPause, afterBurst));
         }
@@ -302,7 +285,7 @@ TEST(PostChain, StagesRunAsDriveDelayReverbEq)
     PostChain whole;
     whole.prepare(44100.0);
     auto together = input;
-    run(whole, together, settings);
+    runInSlices(whole, together, settings);
 
     auto inSeries = [&](const std::vector<size_t>& order)
     {
@@ -333,20 +316,20 @@ TEST(PostChain, PrepareClearsEveryStage)
         PostChain chain;
         chain.prepare(48000.0);
         auto loud = noise(2, 8000, 7);
-        run(chain, loud, everythingOn());
+        runInSlices(chain, loud, everythingOn());
 
         chain.prepare(fs);
         juce::AudioBuffer<float> quiet(2, 8000);
         quiet.clear();
-        run(chain, quiet, everythingOn());
+        runInSlices(chain, quiet, everythingOn());
         EXPECT_EQ(quiet.getMagnitude(0, 8000), 0.0f);
 
         PostChain fresh;
         fresh.prepare(fs);
         auto a = noise(2, 4000, 8);
         auto b = a;
-        run(chain, a, everythingOn());
-        run(fresh, b, everythingOn());
+        runInSlices(chain, a, everythingOn());
+        runInSlices(fresh, b, everythingOn());
         EXPECT_TRUE(bitwiseEqual(a, b));
     }
 }
@@ -362,8 +345,8 @@ TEST(PostChain, RunsAt44100BeforeTheFirstPrepare)
         settings.reverbType = type;
         auto a = noise(2, 5000, 9);
         auto b = a;
-        run(unprepared, a, settings);
-        run(prepared, b, settings);
+        runInSlices(unprepared, a, settings);
+        runInSlices(prepared, b, settings);
         EXPECT_TRUE(bitwiseEqual(a, b)) << type;
     }
 }

@@ -1,6 +1,8 @@
 #include "dsp/EqCoefficients.h"
 #include "dsp/ThreeNodeEq.h"
 
+#include "AudioTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,8 @@
 
 namespace
 {
+using AudioTestHelpers::maxAbsDifference;
+
 constexpr double pi = 3.14159265358979323846;
 
 using Nodes = std::array<EqNodeParams, 3>;
@@ -64,15 +68,6 @@ juce::AudioBuffer<float> filtered(const Nodes& nodes, double sampleRate,
     juce::AudioBuffer<float> output(input);
     runEq(eq, output, nodes);
     return output;
-}
-
-float maxAbsDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    auto worst = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = juce::jmax(worst, std::abs(a.getSample(c, i) - b.getSample(c, i)));
-    return worst;
 }
 
 bool bitwiseEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
