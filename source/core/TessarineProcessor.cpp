@@ -1,5 +1,7 @@
 #include "TessarineProcessor.h"
 
+#include "EditorFactory.h"
+
 #include "StateStreamCheck.h"
 
 #include "image/Distortions.h"
@@ -463,7 +465,7 @@ void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
 
 juce::AudioProcessorEditor* TessarineProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return createTessarineEditor(*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

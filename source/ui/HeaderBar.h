@@ -1,0 +1,52 @@
+#pragma once
+
+#include "BrondaleBrand.h"
+#include "HeaderKnob.h"
+#include "LevelMeter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class TessarineProcessor;
+
+// The top bar: logo (opens the about overlay), IN and OUT knobs, input and output meters, maker's mark.
+class HeaderBar : public juce::Component, public juce::Timer
+{
+public:
+    // The invisible click area over the logo.
+    class LogoHit : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        LogoHit();
+        void mouseDown(const juce::MouseEvent& event) override;
+
+        std::function<void()> onClick;
+    };
+
+    HeaderBar(TessarineProcessor& processor, juce::Image logoImage);
+    ~HeaderBar() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // One meter tick: takes the peaks since the last tick.
+    void timerCallback() override;
+
+    juce::Rectangle<float> getLogoArea() const { return logoArea; }
+
+    TessarineProcessor& processor;
+    juce::Image logo;
+
+private:
+    juce::Rectangle<float> logoArea;
+
+public:
+    HeaderKnob inKnob;
+    HeaderKnob outKnob;
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
+    LogoHit logoHit;
+    BrondaleBrand brand;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HeaderBar)
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+// Two horizontal bars (channel 0 above channel 1) from -60 dB to 0 dB with a peak hold marker.
+class LevelMeter : public juce::Component
+{
+public:
+    static constexpr float floorDb = -80.0f;
+
+    // One tick of the ballistics with the linear peaks since the last tick.
+    void pushPeaks(float peak0, float peak1);
+
+    void paint(juce::Graphics& g) override;
+
+    float level(int channel) const { return levelDb[static_cast<size_t>(channel)]; }
+    float hold(int channel) const { return holdDb[static_cast<size_t>(channel)]; }
+
+private:
+    std::array<float, 2> levelDb{floorDb, floorDb};
+    std::array<float, 2> holdDb{floorDb, floorDb};
+    std::array<int, 2> holdTicks{0, 0};
+};

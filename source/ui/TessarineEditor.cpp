@@ -1,0 +1,136 @@
+#include "TessarineEditor.h"
+
+#include "Palette.h"
+#include "TessarineUiData.h"
+#include "core/EditorFactory.h"
+#include "core/TessarineProcessor.h"
+
+namespace
+{
+juce::Image decodeLogo()
+{
+    return juce::ImageFileFormat::loadFrom(UiData::tessarine_logo_png,
+                                           static_cast<size_t>(UiData::tessarine_logo_pngSize));
+}
+
+const juce::Rectangle<int> sideColumn{735, 98, 371, 718};
+constexpr float eqPanelUnits = 1.6f;
+} // namespace
+
+TessarineEditor::TessarineEditor(TessarineProcessor& processor)
+    : AudioProcessorEditor(processor), headerBar(processor, decodeLogo())
+{
+    setLookAndFeel(&darkLookAndFeel);
+
+    for (const auto* title : {"REVERB", "DELAY", "DISTORTION"})
+        sidePanels.push_back(std::make_unique<SectionPlaceholder>(title));
+    sidePanels.push_back(std::make_unique<SectionPlaceholder>("EQ3"));
+    eqPanel = sidePanels.back().get();
+
+    addAndMakeVisible(content);
+    for (auto* panel : std::initializer_list<juce::Component*>{&headerBar, &imagePanel, &manipulationPanel,
+                                                               &visualiserPanel})
+        content.addAndMakeVisible(panel);
+    for (auto& panel : sidePanels)
+        content.addAndMakeVisible(*panel);
+
+    aboutPanel = std::make_unique<AboutPanel>(decodeLogo(),
+                                              juce::AudioProcessor::getWrapperTypeDescription(processor.wrapperType));
+    content.addChildComponent(*aboutPanel);
+
+    headerBar.logoHit.onClick = [this]
+    {
+        aboutPanel->setVisible(true);
+        aboutPanel->toFront(true);
+        aboutPanel->grabKeyboardFocus();
+    };
+
+    setResizable(true, true);
+    getConstrainer()->setFixedAspectRatio(static_cast<double>(designWidth) / designHeight);
+    setResizeLimits(designWidth / 2, designHeight / 2, designWidth * 3 / 2, designHeight * 3 / 2);
+
+    std::optional<int> displayHeight;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        displayHeight = display->userArea.getHeight();
+    const auto size = initialSize(displayHeight);
+    setSize(size.x, size.y);
+}
+
+TessarineEditor::~TessarineEditor()
+{
+    setLookAndFeel(nullptr);
+}
+
+juce::Point<int> TessarineEditor::initialSize(std::optional<int> mainDisplayHeight)
+{
+    auto f = 1.0f;
+    if (mainDisplayHeight)
+        f = juce::jlimit(0.5f, 1.0f, (static_cast<float>(*mainDisplayHeight) - 100.0f) / 830.0f);
+    return {juce::roundToInt(designWidth * f), juce::roundToInt(designHeight * f)};
+}
+
+std::vector<juce::Rectangle<int>> TessarineEditor::layoutSideColumn(const std::vector<float>& units)
+{
+    std::vector<juce::Rectangle<int>> result;
+    const auto n = static_cast<int>(units.size());
+    if (n == 0)
+        return result;
+    const auto unit = static_cast<float>(sideColumn.getHeight() - 10 * (n - 1)) / (static_cast<float>(n - 1) + eqPanelUnits);
+    auto y = sideColumn.getY();
+    auto r = sideColumn.getHeight();
+    for (int i = 0; i < n; ++i)
+    {
+        const auto m = i == n - 1 ? r : std::min(juce::roundToInt(units[static_cast<size_t>(i)] * unit), r);
+        result.emplace_back(sideColumn.getX(), y, sideColumn.getWidth(), m);
+        y += m;
+        r -= m;
+        const auto gap = std::min(r, 10);
+        y += gap;
+        r -= gap;
+    }
+    return result;
+}
+
+void TessarineEditor::paint(juce::Graphics& g)
+{
+    g.setGradientFill(juce::ColourGradient::vertical(Palette::background.brighter(0.18f), 0.0f,
+                                                     Palette::background.darker(0.15f),
+                                                     static_cast<float>(getHeight())));
+    g.fillAll();
+}
+
+void TessarineEditor::resized()
+{
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const auto s = std::min(h / designHeight, w / designWidth);
+    content.setBounds(0, 0, designWidth, designHeight);
+    content.setTransform(juce::AffineTransform::scale(s).translated((w - designWidth * s) / 2.0f,
+                                                                    (h - designHeight * s) / 2.0f));
+
+    aboutPanel->setBounds(0, 0, designWidth, designHeight);
+    headerBar.setBounds(14, 14, 1092, 74);
+    imagePanel.setBounds(14, 98, 711, 328);
+    manipulationPanel.setBounds(14, 436, 711, 196);
+    visualiserPanel.setBounds(14, 642, 711, 174);
+
+    std::vector<float> units;
+    for (const auto& panel : sidePanels)
+        units.push_back(panel.get() == eqPanel ? eqPanelUnits : 1.0f);
+    const auto rectangles = layoutSideColumn(units);
+    for (size_t i = 0; i < sidePanels.size(); ++i)
+        sidePanels[i]->setBounds(rectangles[i]);
+}
+
+void TessarineEditor::parentHierarchyChanged()
+{
+    // Always the software renderer, so the editor draws the same everywhere.
+    auto* peer = getPeer();
+    if (peer != nullptr && peer->getCurrentRenderingEngine() != 0)
+        peer->setCurrentRenderingEngine(0);
+}
+
+juce::AudioProcessorEditor* createTessarineEditor(TessarineProcessor& processor)
+{
+    return new TessarineEditor(processor);
+}

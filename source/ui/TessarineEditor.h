@@ -1,0 +1,53 @@
+#pragma once
+
+#include "AboutPanel.h"
+#include "DarkLookAndFeel.h"
+#include "HeaderBar.h"
+#include "SectionPlaceholder.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <vector>
+
+class TessarineProcessor;
+
+// The plug-in window: a 1120 x 830 design surface with every panel, scaled to the window as one picture.
+class TessarineEditor : public juce::AudioProcessorEditor
+{
+public:
+    static constexpr int designWidth = 1120;
+    static constexpr int designHeight = 830;
+
+    explicit TessarineEditor(TessarineProcessor& processor);
+    ~TessarineEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void parentHierarchyChanged() override;
+
+    // The window size for a main display of this height in logical pixels (none: design size).
+    static juce::Point<int> initialSize(std::optional<int> mainDisplayHeight);
+
+    // The side column's panel rectangles, top to bottom, for panels of these unit weights.
+    static std::vector<juce::Rectangle<int>> layoutSideColumn(const std::vector<float>& units);
+
+    juce::Component& getContent() { return content; }
+    AboutPanel& getAboutPanel() { return *aboutPanel; }
+    HeaderBar& getHeaderBar() { return headerBar; }
+    const std::vector<std::unique_ptr<juce::Component>>& getSidePanels() const { return sidePanels; }
+
+private:
+    DarkLookAndFeel darkLookAndFeel;
+    juce::TooltipWindow tooltipWindow{this};
+    juce::Component content;
+    std::unique_ptr<AboutPanel> aboutPanel;
+    SectionPlaceholder imagePanel{"IMAGE"};
+    SectionPlaceholder manipulationPanel{"MODES"};
+    SectionPlaceholder visualiserPanel{"VISUALIZER"};
+    std::vector<std::unique_ptr<juce::Component>> sidePanels;
+    HeaderBar headerBar;
+    juce::Component* eqPanel = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineEditor)
+};
