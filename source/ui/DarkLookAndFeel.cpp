@@ -26,7 +26,7 @@ DarkLookAndFeel::DarkLookAndFeel()
 {
     using juce::Colour;
     const Colour clear(0x00000000u);
-    const std::pair<int, Colour> colours[] = {
+    const std::pair<int, Colour> scheme[] = {
         {juce::Slider::textBoxTextColourId, Palette::text},
         {juce::Slider::textBoxOutlineColourId, clear},
         {juce::Slider::textBoxBackgroundColourId, clear},
@@ -54,7 +54,7 @@ DarkLookAndFeel::DarkLookAndFeel()
         {juce::AlertWindow::textColourId, Palette::text},
         {juce::AlertWindow::outlineColourId, Palette::outline},
     };
-    for (const auto& [id, colour] : colours)
+    for (const auto& [id, colour] : scheme)
         setColour(id, colour);
 }
 

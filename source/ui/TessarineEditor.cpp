@@ -17,8 +17,8 @@ const juce::Rectangle<int> sideColumn{735, 98, 371, 718};
 constexpr float eqPanelUnits = 1.6f;
 } // namespace
 
-TessarineEditor::TessarineEditor(TessarineProcessor& processor)
-    : AudioProcessorEditor(processor), headerBar(processor, decodeLogo())
+TessarineEditor::TessarineEditor(TessarineProcessor& owner)
+    : AudioProcessorEditor(owner), headerBar(owner, decodeLogo())
 {
     setLookAndFeel(&darkLookAndFeel);
 
@@ -35,7 +35,7 @@ TessarineEditor::TessarineEditor(TessarineProcessor& processor)
         content.addAndMakeVisible(*panel);
 
     aboutPanel = std::make_unique<AboutPanel>(decodeLogo(),
-                                              juce::AudioProcessor::getWrapperTypeDescription(processor.wrapperType));
+                                              juce::AudioProcessor::getWrapperTypeDescription(owner.wrapperType));
     content.addChildComponent(*aboutPanel);
 
     headerBar.logoHit.onClick = [this]

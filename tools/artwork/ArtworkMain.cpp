@@ -29,8 +29,8 @@ juce::Path fittedText(const juce::String& text, bool bold, juce::Rectangle<float
     const auto plain = textPath(text, font, 0.0f).getBounds();
     const auto scale = area.getHeight() / plain.getHeight();
     const auto gaps = static_cast<float>(std::max(text.length() - 1, 1));
-    const auto tracking = juce::jlimit(-0.08f * 100.0f, 0.5f * 100.0f,
-                                       (area.getWidth() / scale - plain.getWidth()) / gaps);
+    // Letter spacing within a tenth of the height; wider or narrower words are stretched instead.
+    const auto tracking = juce::jlimit(-8.0f, 10.0f, (area.getWidth() / scale - plain.getWidth()) / gaps);
     auto path = textPath(text, font, tracking);
     path.applyTransform(path.getTransformToScaleToFit(area, false));
     return path;

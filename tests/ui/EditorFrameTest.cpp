@@ -1,0 +1,165 @@
+// The editor frame: size rules, scaling of the design surface, the side column and the about overlay.
+#include "support/TestSupport.h"
+#include "ui/TessarineEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class EditorFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TestSupport::ensureJuce(); }
+
+    TessarineProcessor processor;
+};
+
+struct SizeCase
+{
+    std::optional<int> displayHeight;
+    int width;
+    int height;
+};
+
+TEST_F(EditorFrameTest, InitialSizeFollowsTheMainDisplay)
+{
+    const SizeCase cases[] = {
+        {std::nullopt, 1120, 830}, {730, 850, 630}, {515, 560, 415}, {300, 560, 415},
+        {930, 1120, 830},          {2160, 1120, 830}, {830, 987, 731},
+    };
+    for (const auto& c : cases)
+    {
+        const auto size = TessarineEditor::initialSize(c.displayHeight);
+        EXPECT_EQ(size, juce::Point<int>(c.width, c.height)) << c.displayHeight.value_or(-1);
+    }
+}
+
+TEST_F(EditorFrameTest, SideColumnSharesItsHeightWithTheEqPanelAtOnePointSixUnits)
+{
+    const auto rects = TessarineEditor::layoutSideColumn({1.0f, 1.0f, 1.0f, 1.6f});
+    const std::vector<juce::Rectangle<int>> expected{
+        {735, 98, 371, 150}, {735, 258, 371, 150}, {735, 418, 371, 150}, {735, 578, 371, 238}};
+    EXPECT_EQ(rects, expected);
+}
+
+struct ScaleCase
+{
+    int width;
+    int height;
+    float scale;
+    float offsetX;
+    float offsetY;
+};
+
+TEST_F(EditorFrameTest, ContentIsScaledAsOnePictureAndCentred)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto& frame = dynamic_cast<TessarineEditor&>(*editor);
+    const ScaleCase cases[] = {
+        {1120, 830, 1.0f, 0.0f, 0.0f}, {560, 415, 0.5f, 0.0f, 0.0f},    {1680, 1245, 1.5f, 0.0f, 0.0f},
+        {1400, 830, 1.0f, 140.0f, 0.0f}, {1120, 1000, 1.0f, 0.0f, 85.0f},
+    };
+    for (const auto& c : cases)
+    {
+        frame.setBounds(0, 0, c.width, c.height);
+        const auto t = frame.getContent().getTransform();
+        EXPECT_FLOAT_EQ(t.mat00, c.scale) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(t.mat11, c.scale);
+        EXPECT_FLOAT_EQ(t.mat02, c.offsetX);
+        EXPECT_FLOAT_EQ(t.mat12, c.offsetY);
+        EXPECT_EQ(frame.getContent().getBounds(), juce::Rectangle<int>(0, 0, 1120, 830));
+    }
+}
+
+TEST_F(EditorFrameTest, PanelsStandInTheirDesignRectangles)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto& frame = dynamic_cast<TessarineEditor&>(*editor);
+    frame.setBounds(0, 0, 560, 415); // the design rectangles do not depend on the window
+    auto& content = frame.getContent();
+    // Children in stacking order: header, image, modes, visualiser, the side column, the about overlay.
+    const std::vector<juce::Rectangle<int>> expected{
+        {14, 14, 1092, 74},  {14, 98, 711, 328},   {14, 436, 711, 196},  {14, 642, 711, 174},
+        {735, 98, 371, 150}, {735, 258, 371, 150}, {735, 418, 371, 150}, {735, 578, 371, 238},
+        {0, 0, 1120, 830}};
+    ASSERT_EQ(content.getNumChildComponents(), static_cast<int>(expected.size()));
+    for (int i = 0; i < content.getNumChildComponents(); ++i)
+        EXPECT_EQ(content.getChildComponent(i)->getBounds(), expected[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(content.getChildComponent(8), &frame.getAboutPanel());
+    EXPECT_FALSE(frame.getAboutPanel().isVisible());
+}
+
+struct ConstrainCase
+{
+    int askedWidth;
+    int askedHeight;
+    int width;
+    int height;
+};
+
+TEST_F(EditorFrameTest, TheConstrainerKeepsTheAspectRatioAndLimits)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE(constrainer, nullptr);
+    EXPECT_DOUBLE_EQ(constrainer->getFixedAspectRatio(), 1120.0 / 830.0);
+    EXPECT_TRUE(editor->isResizable());
+    const ConstrainCase cases[] = {
+        {560, 415, 560, 415}, {1680, 1245, 1680, 1245}, {200, 100, 560, 415}, {4000, 3000, 1680, 1245},
+    };
+    for (const auto& c : cases)
+    {
+        juce::Rectangle<int> bounds(c.askedWidth, c.askedHeight);
+        constrainer->checkBounds(bounds, editor->getBounds(), {0, 0, 1 << 16, 1 << 16}, false, false, true, true);
+        EXPECT_EQ(bounds.getWidth(), c.width) << c.askedWidth << "x" << c.askedHeight;
+        EXPECT_EQ(bounds.getHeight(), c.height);
+    }
+    // Off the ratio: the answer keeps the ratio.
+    juce::Rectangle<int> bounds(1000, 900);
+    constrainer->checkBounds(bounds, editor->getBounds(), {0, 0, 1 << 16, 1 << 16}, false, false, true, true);
+    EXPECT_NEAR(static_cast<double>(bounds.getWidth()) / bounds.getHeight(), 1120.0 / 830.0, 0.01);
+}
+
+TEST_F(EditorFrameTest, TheLogoOpensTheAboutOverlayAndEscapeOrAClickOutsideTheCardCloseIt)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto& frame = dynamic_cast<TessarineEditor&>(*editor);
+    auto& about = frame.getAboutPanel();
+    auto& logoHit = frame.getHeaderBar().logoHit;
+    const auto open = [&]
+    {
+        const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, {}, 1.0f,
+                                     0.0f, 0.0f, 0.0f, 0.0f, &logoHit, &logoHit, juce::Time::getCurrentTime(),
+                                     {5.0f, 5.0f}, juce::Time::getCurrentTime(), 1, false);
+        logoHit.mouseDown(press);
+    };
+    const auto click = [&](juce::Point<float> at)
+    {
+        const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, &about, &about, juce::Time::getCurrentTime(), at,
+                                     juce::Time::getCurrentTime(), 1, false);
+        about.mouseDown(press);
+    };
+
+    open();
+    ASSERT_TRUE(about.isVisible());
+    EXPECT_EQ(frame.getContent().getChildComponent(frame.getContent().getNumChildComponents() - 1), &about);
+
+    EXPECT_FALSE(about.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE(about.keyPressed(juce::KeyPress('a')));
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_TRUE(about.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(about.isVisible());
+
+    open();
+    click(about.getCard().getCentre().toFloat());
+    EXPECT_TRUE(about.isVisible()) << "a click on the card keeps the overlay";
+    click({10.0f, 10.0f});
+    EXPECT_FALSE(about.isVisible());
+
+    open();
+    ASSERT_TRUE(about.isVisible());
+    about.closeButton.onClick();
+    EXPECT_FALSE(about.isVisible());
+}
+} // namespace

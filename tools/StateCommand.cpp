@@ -1,0 +1,23 @@
+#include "Commands.h"
+
+using namespace CommandLine;
+
+int runState(const juce::StringArray& args)
+{
+    if (args.size() < 3 || args[2] != "save")
+        fail(exitUsage, "state expects 'save'");
+    const auto options = parseOptions(args, 3, {"--image", "--out"}, {});
+    const auto outFile = fileArgument(requiredOption(options, "--out"));
+
+    TessarineProcessor processor;
+    applySettings(processor, options);
+    loadPicture(processor, options);
+    waitForMask(processor);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation(state);
+    writeAtomically(outFile, [&](const juce::File& temp)
+                    { return temp.replaceWithData(state.getData(), state.getSize()); });
+    return 0;
+}
+
