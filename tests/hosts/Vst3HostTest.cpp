@@ -364,11 +364,60 @@ TEST(Vst3Host, StateRestoresEveryParameterInAFreshInstance)
             EXPECT_NE(p->getCurrentValueAsText(), p->getText(p->getDefaultValue(), 1024)) << change.name;
         }
 }
+
+// The editor as a host shows it: on the desktop (a virtual X display under ctest), resized by the host.
+TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display; ctest runs this under xvfb-run";
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE(display, nullptr);
+    const auto f = juce::jlimit(0.5f, 1.0f, (static_cast<float>(display->userArea.getHeight()) - 100.0f) / 830.0f);
+
+    auto instance = loadPlugin();
+    ASSERT_NE(instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    juce::DocumentWindow window("Tessarine", juce::Colours::black, 0, true);
+    window.setUsingNativeTitleBar(true);
+    window.setContentNonOwned(editor.get(), true);
+    window.setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    // JUCE's VST3 wrapper constrains with the ratio in single precision and rounds the result up to whole
+    // pixels, so a side can come out one pixel larger than asked; the content is scaled to fit either way.
+    constexpr int wrapperRounding = 1;
+    EXPECT_NEAR(editor->getWidth(), juce::roundToInt(1120.0f * f), wrapperRounding)
+        << "display height " << display->userArea.getHeight();
+    EXPECT_NEAR(editor->getHeight(), juce::roundToInt(830.0f * f), wrapperRounding);
+
+    struct Case
+    {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {{560, 415, 560, 415}, {1680, 1245, 1680, 1245}, {300, 200, 560, 415},
+                          {3000, 2000, 1680, 1245}};
+    for (const auto& c : cases)
+    {
+        editor->setSize(c.width, c.height);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+        EXPECT_NEAR(editor->getWidth(), c.expectedWidth, wrapperRounding) << "asked " << c.width << "x" << c.height;
+        EXPECT_NEAR(editor->getHeight(), c.expectedHeight, wrapperRounding) << "asked " << c.width << "x" << c.height;
+    }
+    editor->setSize(1400, 830); // off the ratio, as a host might ask
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_NEAR(static_cast<double>(editor->getWidth()) / editor->getHeight(), 1120.0 / 830.0, 0.01)
+        << editor->getWidth() << "x" << editor->getHeight();
+
+    window.clearContentComponent();
+}
 } // namespace
+
+void ignoreXErrors();
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ignoreXErrors();
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Starts the Standalone app on a virtual X display, takes a screenshot of the screen and checks that the
+# editor's window is there and drawn (panel colours at the panels, not a blank or black window), then closes it.
+# Usage: standalone_window_test.sh STANDALONE_BINARY [SCREENSHOT_OUT]
+set -uo pipefail
+
+app=${1:?standalone binary}
+shot_out=${2:-}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+for tool in xvfb-run xdotool import convert timeout; do
+    command -v "$tool" >/dev/null || fail "'$tool' is not installed (scripts/install-deps installs xvfb, xdotool, imagemagick)"
+done
+[ -x "$app" ] || fail "no Standalone app at $app"
+
+# Everything below runs inside one virtual display; the inner script reports through its exit code.
+if [ -z "${TESSARINE_IN_XVFB:-}" ]; then
+    TESSARINE_IN_XVFB=1 exec timeout -k 5 120 xvfb-run -a -s "-screen 0 1600x1200x24" "$(readlink -f "$0")" "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessarine-standalone.XXXXXX")
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private home keeps the app's saved device settings out of the user's.
+HOME="$work" timeout -k 5 100 "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tessarine$' | head -1)
+[ -n "$window" ] || fail "no window named Tessarine appeared"
+
+# Give the editor a moment to paint after mapping.
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $WINDOW at $X,$Y size ${WIDTH}x${HEIGHT}"
+import -window root "$work/screen.png" || fail "screenshot failed"
+[ -n "$shot_out" ] && cp "$work/screen.png" "$shot_out"
+
+pixel() { # x y -> "r g b"
+    convert "$work/screen.png" -format '%[fx:int(255*p{'"$1"','"$2"'}.r)] %[fx:int(255*p{'"$1"','"$2"'}.g)] %[fx:int(255*p{'"$1"','"$2"'}.b)]' info:
+}
+
+# The editor fills the window's bottom part (the app may show a notice bar above it); find the header's
+# left panel edge by scanning down the window's left side for the panel colour, then check every panel.
+near() { # "r g b" r g b tolerance
+    read -r r g b <<<"$1"
+    local dr=$((r - $2)) dg=$((g - $3)) db=$((b - $4))
+    [ ${dr#-} -le "$5" ] && [ ${dg#-} -le "$5" ] && [ ${db#-} -le "$5" ]
+}
+
+# The editor's content is scaled by s = min(w / 1120, h / 830) of the editor's own size; the editor is at the
+# bottom of the window, as wide as it.
+scale=$(awk -v w="$WIDTH" 'BEGIN { printf "%.6f", w / 1120 }')
+editor_h=$(awk -v w="$WIDTH" 'BEGIN { printf "%d", w * 830 / 1120 + 0.5 }')
+top=$((Y + HEIGHT - editor_h))
+checked=0
+for point in "18 51" "18 262" "18 534" "18 729" "739 173" "739 333" "739 493" "739 697"; do
+    read -r dx dy <<<"$point"
+    px=$(awk -v x="$X" -v d="$dx" -v s="$scale" 'BEGIN { printf "%d", x + d * s }')
+    py=$(awk -v y="$top" -v d="$dy" -v s="$scale" 'BEGIN { printf "%d", y + d * s }')
+    colour=$(pixel "$px" "$py")
+    near "$colour" 0x17 0x1c 0x2a 26 || fail "no panel colour at design point $point (screen $px,$py): $colour"
+    checked=$((checked + 1))
+done
+gap=$(pixel "$(awk -v x="$X" -v s="$scale" 'BEGIN { printf "%d", x + 730 * s }')" \
+            "$(awk -v y="$top" -v s="$scale" 'BEGIN { printf "%d", y + 400 * s }')")
+near "$gap" 0x0d 0x11 0x1c 26 || fail "the gap between panels is not the window's background: $gap"
+echo "panel colours found at $checked panels"
+
+# Close it the way a window manager would ask, then make sure it goes away.
+xdotool windowclose "$window" 2>/dev/null || true
+kill -TERM "$app_pid" 2>/dev/null
+for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+    fail "the app did not quit"
+fi
+wait "$app_pid" 2>/dev/null
+app_pid=
+echo "PASS"
