@@ -84,12 +84,22 @@ TEST_F(ControlsTest, PillsWrapWhenTheNextWouldCrossTheWidth)
 
     // Room for exactly the first two pills and the gap between them.
     const auto width = widths[0] + 6 + widths[1];
-    EXPECT_EQ(group.layoutPills(width, false), 24 + 30 * 3);
+    const auto height = group.layoutPills(width, false);
     group.setBounds(0, 0, width, 200);
     const auto& pills = group.getPills();
     EXPECT_EQ(pills[0]->getBounds(), juce::Rectangle<int>(0, 0, widths[0], 24));
     EXPECT_EQ(pills[1]->getBounds(), juce::Rectangle<int>(widths[0] + 6, 0, widths[1], 24));
-    EXPECT_EQ(pills[2]->getBounds(), juce::Rectangle<int>(0, 30, widths[2], 24));
+    EXPECT_EQ(pills[2]->getBounds(), juce::Rectangle<int>(0, 30, widths[2], 24)) << "next row, 6 below";
+    EXPECT_EQ(height, pills.getLast()->getBottom());
+    for (int i = 1; i < pills.size(); ++i)
+    {
+        const auto* pill = pills[i];
+        EXPECT_TRUE(pill->getRight() <= width || pill->getX() == 0) << "pill " << i << " crosses the width";
+        if (pill->getY() == pills[i - 1]->getY())
+            EXPECT_EQ(pill->getX(), pills[i - 1]->getRight() + 6);
+        else
+            EXPECT_EQ(pill->getY(), pills[i - 1]->getY() + 30);
+    }
 
     // A single pill wider than the width still goes on the first row; wide enough, one row.
     EXPECT_EQ(group.layoutPills(1, false), 24 + 30 * 6);
@@ -106,14 +116,14 @@ TEST_F(ControlsTest, KnobsFollowTheirParameterAndReattachToAnother)
 
     setParameter(processor, "fx_eq1_freq", 250.0f);
     EXPECT_NEAR(knob.slider.getValue(), 250.0, 0.01);
-    knob.slider.setValue(400.0);
+    knob.slider.setValue(400.0, juce::sendNotificationSync);
     EXPECT_NEAR(getParameter(processor, "fx_eq1_freq"), 400.0f, 0.1f);
     EXPECT_NEAR(knob.slider.getDoubleClickReturnValue(), 100.0, 1e-3);
 
     knob.attach(processor.parameters, "fx_eq3_freq");
     EXPECT_NEAR(knob.slider.getValue(), 8000.0, 0.5);
     EXPECT_NEAR(knob.slider.getDoubleClickReturnValue(), 8000.0, 0.5);
-    knob.slider.setValue(5000.0);
+    knob.slider.setValue(5000.0, juce::sendNotificationSync);
     EXPECT_NEAR(getParameter(processor, "fx_eq3_freq"), 5000.0f, 1.0f);
     EXPECT_NEAR(getParameter(processor, "fx_eq1_freq"), 400.0f, 0.1f) << "the old parameter is let go";
 }
@@ -157,7 +167,7 @@ TEST_F(ControlsTest, HeaderKnobsBindAndDoubleClickToTheirDefault)
     EXPECT_NEAR(in.slider.getValue(), -6.0, 1e-3);
     EXPECT_TRUE(in.slider.isDoubleClickReturnEnabled());
     EXPECT_NEAR(in.slider.getDoubleClickReturnValue(), 0.0, 1e-6) << "the default, 0 dB";
-    out.slider.setValue(-3.0);
+    out.slider.setValue(-3.0, juce::sendNotificationSync);
     EXPECT_NEAR(getParameter(processor, "level"), -3.0f, 1e-3f);
 }
 } // namespace

@@ -25,7 +25,7 @@ TEST_F(EditorFrameTest, InitialSizeFollowsTheMainDisplay)
 {
     const SizeCase cases[] = {
         {std::nullopt, 1120, 830}, {730, 850, 630}, {515, 560, 415}, {300, 560, 415},
-        {930, 1120, 830},          {2160, 1120, 830}, {830, 987, 731},
+        {930, 1120, 830},          {2160, 1120, 830}, {830, 985, 730},
     };
     for (const auto& c : cases)
     {

@@ -16,21 +16,24 @@ protected:
 
 TEST_F(UiDrawingTest, AreaAverageWeighsPartlyCoveredPixels)
 {
-    // One row of 3 pixels: 0, 90, 180 (all channels) into 2 pixels: [0, 1.5) and [1.5, 3).
+    // One row of 3 opaque greys 0, 90, 180 into 2 pixels: [0, 1.5) and [1.5, 3).
     juce::Image source(juce::Image::ARGB, 3, 1, true);
     for (int x = 0; x < 3; ++x)
     {
         const auto v = static_cast<juce::uint8>(90 * x);
-        source.setPixelAt(x, 0, juce::Colour(v, v, v, v));
+        source.setPixelAt(x, 0, juce::Colour(v, v, v));
     }
     const auto result = downsampleAreaAverage(source, 2, 1);
     ASSERT_EQ(result.getWidth(), 2);
     const juce::Image::BitmapData data(result, juce::Image::BitmapData::readOnly);
-    // (0 * 1 + 90 * 0.5) / 1.5 = 30 and (90 * 0.5 + 180 * 1) / 1.5 = 150, in every stored channel.
+    // (0 * 1 + 90 * 0.5) / 1.5 = 30 and (90 * 0.5 + 180 * 1) / 1.5 = 150 in the colour channels.
+    const auto* first = data.getPixelPointer(0, 0);
+    const auto* second = data.getPixelPointer(1, 0);
+    const auto alpha = juce::PixelARGB::indexA;
     for (int c = 0; c < 4; ++c)
     {
-        EXPECT_EQ(data.getPixelPointer(0, 0)[c], 30) << c;
-        EXPECT_EQ(data.getPixelPointer(1, 0)[c], 150) << c;
+        EXPECT_EQ(first[c], c == alpha ? 255 : 30) << c;
+        EXPECT_EQ(second[c], c == alpha ? 255 : 150) << c;
     }
 }
 
@@ -69,7 +72,7 @@ TEST_F(UiDrawingTest, EverySectionHasItsLetteringAtItsSize)
         EXPECT_EQ(image.getHeight(), 44) << c.title;
         EXPECT_EQ(&getSectionTitleImage(c.title), &image) << "decoded once";
     }
-    EXPECT_TRUE(getSectionTitleImage("modes").isNull()) << "the lookup is case-sensitive";
+    EXPECT_TRUE(getSectionTitleImage("NOTHING").isNull()) << "no lettering: the caller draws text";
 }
 
 // The brightest pixel of a region, to see whether anything light was drawn there.

@@ -1,0 +1,75 @@
+// Opening and closing the editor while audio plays: the audio thread keeps running without touching the heap
+// and every editor lets go of the processor.
+#include "support/AllocationCounter.h"
+#include "support/TestSupport.h"
+#include "ui/TessarineEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+void tickEveryTimer(juce::Component& component)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*>(&component))
+        timer->timerCallback();
+    for (auto* child : component.getChildren())
+        tickEveryTimer(*child);
+}
+
+TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
+{
+    TestSupport::ensureJuce();
+    TessarineProcessor processor;
+    processor.decodeImage(TestSupport::upperHalfWhitePng(), "half.png");
+    ASSERT_TRUE(processor.waitForMask(5000));
+    TestSupport::prepare(processor, 48000.0);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::atomic<size_t> heapUse{0};
+    std::thread audio(
+        [&]
+        {
+            TestSupport::FakePlayHead head;
+            processor.setPlayHead(&head);
+            juce::AudioBuffer<float> block(2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random(7);
+            while (!done.load())
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < block.getNumSamples(); ++i)
+                        block.setSample(c, i, 0.3f * (random.nextFloat() - 0.5f));
+                {
+                    AllocationCounter counter;
+                    processor.processBlock(block, midi);
+                    heapUse += counter.allocations() + counter.releases();
+                }
+                head.ppq += 256.0 * 2.0 / 48000.0;
+                ++blocks;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            processor.setPlayHead(nullptr);
+        });
+
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
+        ASSERT_NE(dynamic_cast<TessarineEditor*>(editor.get()), nullptr);
+        EXPECT_EQ(processor.getActiveEditor(), editor.get());
+        tickEveryTimer(*editor);
+        if (cycle % 10 == 0)
+            editor->createComponentSnapshot({0, 0, 200, 150});
+        editor.reset();
+        EXPECT_EQ(processor.getActiveEditor(), nullptr);
+    }
+    const auto blocksDuringEditors = blocks.load();
+    done.store(true);
+    audio.join();
+
+    EXPECT_GT(blocksDuringEditors, 0);
+    EXPECT_EQ(heapUse.load(), 0u) << "the audio thread touched the heap while editors came and went";
+}
+} // namespace
