@@ -1,0 +1,103 @@
+// The editor's drawing cost: one full repaint of the whole window with the software renderer, at display
+// scales 1 and 2, with a picture loaded and audio moving the meters and spectra; and one round of its timers.
+#include "core/TessarineProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+juce::MemoryBlock benchPicture()
+{
+    juce::Image image(juce::Image::RGB, 320, 240, true);
+    {
+        juce::Graphics g(image);
+        g.setGradientFill(juce::ColourGradient(juce::Colours::darkblue, 0.0f, 0.0f, juce::Colours::orange, 320.0f,
+                                               240.0f, false));
+        g.fillAll();
+        g.setColour(juce::Colours::white);
+        g.fillEllipse(60.0f, 40.0f, 120.0f, 90.0f);
+    }
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    return out.getMemoryBlock();
+}
+
+void collectTimers(juce::Component& component, std::vector<juce::Timer*>& timers)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*>(&component))
+        timers.push_back(timer);
+    for (auto* child : component.getChildren())
+        collectTimers(*child, timers);
+}
+
+// A playing plug-in with its editor open at design size.
+struct OpenEditor
+{
+    OpenEditor()
+    {
+        processor.decodeImage(benchPicture(), "bench.png");
+        processor.waitForMask(5000);
+        processor.setRateAndBufferSizeDetails(rate, blockSize);
+        processor.prepareToPlay(rate, blockSize);
+        editor.reset(processor.createEditor());
+        collectTimers(*editor, timers);
+        for (int i = 0; i < 100; ++i)
+            play();
+    }
+
+    // About 33 ms of noise, then every timer once, as the message thread would between two frames.
+    void play()
+    {
+        std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+        for (int b = 0; b < 3; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample(c, i, noise(random));
+            processor.processBlock(block, midi);
+        }
+        for (auto* timer : timers)
+            timer->timerCallback();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    TessarineProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::vector<juce::Timer*> timers;
+    juce::AudioBuffer<float> block{2, blockSize};
+    juce::MidiBuffer midi;
+    std::mt19937 random{3};
+};
+
+void BM_EditorFullRepaint(benchmark::State& state)
+{
+    OpenEditor open;
+    const auto scale = static_cast<float>(state.range(0));
+    juce::Image canvas(juce::Image::ARGB, juce::roundToInt(1120 * scale), juce::roundToInt(830 * scale), true);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.play();
+        state.ResumeTiming();
+        juce::Graphics g(canvas);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        open.editor->paintEntireComponent(g, true);
+    }
+    state.SetLabel("scale " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_EditorFullRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_EditorTimerRound(benchmark::State& state)
+{
+    OpenEditor open;
+    for (auto _ : state)
+        for (auto* timer : open.timers)
+            timer->timerCallback();
+}
+BENCHMARK(BM_EditorTimerRound)->Unit(benchmark::kMicrosecond);
+} // namespace
