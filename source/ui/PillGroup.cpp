@@ -47,7 +47,7 @@ int PillGroup::layoutPills(int width, bool apply)
     int y = 0;
     for (auto* pill : pills)
     {
-        const auto pw = static_cast<int>(font.getStringWidthFloat(pill->getButtonText())) + 22;
+        const auto pw = static_cast<int>(uiTextWidth(font, pill->getButtonText())) + 22;
         if (x > 0 && width < x + pw)
         {
             y += pillHeight + 6;

@@ -74,7 +74,7 @@ void drawSectionHeader(juce::Graphics& g, juce::Rectangle<float> bounds, const j
     const juce::Rectangle<float> area(bounds.getX() + 18.0f, bounds.getY() + 10.0f,
                                       bounds.getRight() - 12.0f - (bounds.getX() + 18.0f), 20.0f);
     auto text = title;
-    while (text.length() >= 5 && font.getStringWidthFloat(text) > area.getWidth())
+    while (text.length() >= 5 && uiTextWidth(font, text) > area.getWidth())
     {
         if (text.endsWith(juce::String::fromUTF8("\xe2\x80\xa6")))
             text = text.dropLastCharacters(1);

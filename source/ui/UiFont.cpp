@@ -22,3 +22,12 @@ juce::Font makeUiFont(float height, int styleFlags)
     return juce::Font(face).withHeight(height);
 #endif
 }
+
+float uiTextWidth(const juce::Font& font, const juce::String& text)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth(font, text);
+#else
+    return font.getStringWidthFloat(text);
+#endif
+}

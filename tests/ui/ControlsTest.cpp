@@ -80,7 +80,7 @@ TEST_F(ControlsTest, PillsWrapWhenTheNextWouldCrossTheWidth)
     const auto font = makeUiFont(11.0f, juce::Font::bold);
     std::vector<int> widths;
     for (const auto& name : Choices::treatment)
-        widths.push_back(static_cast<int>(font.getStringWidthFloat(name)) + 22);
+        widths.push_back(static_cast<int>(uiTextWidth(font, name)) + 22);
 
     // Room for exactly the first two pills and the gap between them.
     const auto width = widths[0] + 6 + widths[1];
