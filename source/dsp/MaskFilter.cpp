@@ -1,6 +1,7 @@
 #include "MaskFilter.h"
 
 #include "MaskGain.h"
+#include "image/MaskSampling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,6 @@ bool isUsable(const ImageEngine::Mask* mask) noexcept
         return false;
     const auto cells = static_cast<std::size_t>(mask->columns) * static_cast<std::size_t>(mask->rows);
     return mask->left.size() >= cells && mask->right.size() >= cells;
-}
-
-// Clamps to [0, 1]; NaN becomes 0 so it can never index outside the mask.
-float unitClamp(float value) noexcept
-{
-    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
 }
 } // namespace
 
@@ -122,26 +117,23 @@ void MaskFilter::processFrame(int channel, float scanPosition, const ImageEngine
         const auto columns = mask->columns;
         const auto rows = static_cast<std::size_t>(mask->rows);
 
-        const auto x = unitClamp(scanPosition) * static_cast<float>(columns - 1);
-        const auto c0 = static_cast<int>(x);
-        const auto c1 = std::min(c0 + 1, columns - 1);
-        const auto fx = x - static_cast<float>(c0);
-        const auto* column0 = plane.data() + static_cast<std::size_t>(c0) * rows;
-        const auto* column1 = plane.data() + static_cast<std::size_t>(c1) * rows;
+        const auto column = ImageEngine::maskTap(scanPosition, columns);
+        const auto* column0 = plane.data() + static_cast<std::size_t>(column.lower) * rows;
+        const auto* column1 = plane.data() + static_cast<std::size_t>(column.upper) * rows;
 
         for (int run = 0; run < numRuns; ++run)
         {
             const auto r0 = static_cast<std::size_t>(runRow[run]);
             const auto r1 = std::min(r0 + 1, rows - 1);
             const auto low0 = column0[r0];
-            const auto step0 = column0[r1] - column0[r0];
+            const auto high0 = column0[r1];
             const auto low1 = column1[r0];
-            const auto step1 = column1[r1] - column1[r0];
+            const auto high1 = column1[r1];
             for (auto k = runStart[run]; k < runStart[run + 1]; ++k)
             {
-                const auto a = low0 + step0 * rowFraction[k];
-                const auto b = low1 + step1 * rowFraction[k];
-                binValues[k] = a + (b - a) * fx;
+                const auto a = ImageEngine::maskBlend(low0, high0, rowFraction[k]);
+                const auto b = ImageEngine::maskBlend(low1, high1, rowFraction[k]);
+                binValues[k] = ImageEngine::maskBlend(a, b, column.fraction);
             }
         }
         MaskGain::fill(mode, depth, binValues.data(), binGains.data(), numBins);
@@ -164,13 +156,12 @@ void MaskFilter::processFrame(int channel, float scanPosition, const ImageEngine
 
 void MaskFilter::updateRowTable(int32_t rows) noexcept
 {
-    const auto span = static_cast<float>(rows - 1);
     numRuns = 0;
     for (int k = 0; k < numBins; ++k)
     {
-        const auto y = unitClamp(binPositions[k]) * span;
-        const auto r0 = static_cast<int32_t>(y);
-        rowFraction[k] = y - static_cast<float>(r0);
+        const auto tap = ImageEngine::maskTap(binPositions[k], rows);
+        const auto r0 = tap.lower;
+        rowFraction[k] = tap.fraction;
         if (numRuns == 0 || runRow[numRuns - 1] != r0)
         {
             runRow[numRuns] = r0;

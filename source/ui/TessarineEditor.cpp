@@ -18,13 +18,13 @@ constexpr float eqPanelUnits = 1.6f;
 } // namespace
 
 TessarineEditor::TessarineEditor(TessarineProcessor& owner)
-    : AudioProcessorEditor(owner), headerBar(owner, decodeLogo())
+    : AudioProcessorEditor(owner), visualiserPanel(owner), headerBar(owner, decodeLogo())
 {
     setLookAndFeel(&darkLookAndFeel);
 
     for (const auto* title : {"REVERB", "DELAY", "DISTORTION"})
         sidePanels.push_back(std::make_unique<SectionPlaceholder>(title));
-    sidePanels.push_back(std::make_unique<SectionPlaceholder>("EQ3"));
+    sidePanels.push_back(std::make_unique<EqPanel>(owner));
     eqPanel = sidePanels.back().get();
 
     addAndMakeVisible(content);

@@ -2,8 +2,10 @@
 
 #include "AboutPanel.h"
 #include "DarkLookAndFeel.h"
+#include "EqPanel.h"
 #include "HeaderBar.h"
 #include "SectionPlaceholder.h"
+#include "SpectrumPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,7 +46,7 @@ private:
     std::unique_ptr<AboutPanel> aboutPanel;
     SectionPlaceholder imagePanel{"IMAGE"};
     SectionPlaceholder manipulationPanel{"MODES"};
-    SectionPlaceholder visualiserPanel{"VISUALIZER"};
+    SpectrumPanel visualiserPanel;
     std::vector<std::unique_ptr<juce::Component>> sidePanels;
     HeaderBar headerBar;
     juce::Component* eqPanel = nullptr;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "dsp/SpectrumAnalyser.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+
+class TessarineProcessor;
+
+// The EQ graph: output spectrum, the summed response of the three nodes and one draggable handle per node.
+// Works only through the processor's parameters, so the host, the knobs and the graph stay in step.
+class EqDisplay : public juce::Component, public juce::Timer
+{
+public:
+    static constexpr int numNodes = 3;
+
+    explicit EqDisplay(TessarineProcessor& processor);
+    ~EqDisplay() override;
+
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+    void timerCallback() override;
+
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+
+    // The node whose handle is nearest the point within 15 pixels (the selected one counts 2 pixels
+    // nearer), or -1.
+    int hitTestNode(juce::Point<float> point) const;
+
+    // Sets a parameter in its own units and tells the host.
+    void setNodeParameter(const juce::String& parameterId, float value);
+
+    int getSelectedNode() const { return selectedNode; }
+    // Changes the selection without calling onNodeSelected (the caller decides).
+    void setSelectedNode(int node);
+    int getDragNode() const { return dragNode; }
+    juce::Rectangle<float> getPlotArea() const { return plotArea; }
+    const std::array<float, SpectrumAnalyser::numBands>& getOutputBands() const { return outputBands; }
+
+    // The graph's mapping, as drawn and as the mouse reads it.
+    float xForFrequency(double frequencyHz) const;
+    float yForGain(double gainDb) const;
+    float yForSpectrumLevel(float levelDb) const;
+    juce::Point<float> handleCentre(int node) const;
+
+    // What the graph shows while a handle is dragged; empty otherwise.
+    juce::String getReadoutText() const;
+
+    // Summed level of the three nodes at a frequency, from the live parameters (dB).
+    double responseDb(double frequencyHz) const;
+
+    // Called whenever the mouse changes the selected node.
+    std::function<void()> onNodeSelected;
+
+private:
+    int nodeMode(int node) const;
+    double sampleRate() const;
+    void selectNode(int node);
+    void setWithGesture(const juce::String& parameterId, float value);
+    juce::RangedAudioParameter* parameter(const juce::String& parameterId) const;
+
+    TessarineProcessor& processor;
+    SpectrumAnalyser analyser;
+    std::array<float, SpectrumAnalyser::numBands> outputBands{};
+    std::array<std::atomic<float>*, numNodes> frequencyValues{};
+    std::array<std::atomic<float>*, numNodes> qValues{};
+    std::array<std::atomic<float>*, numNodes> gainValues{};
+    std::array<std::atomic<float>*, numNodes> modeValues{};
+    juce::Rectangle<float> plotArea;
+    int selectedNode = 0;
+    int dragNode = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
+};

@@ -1,0 +1,212 @@
+#include "EqPanel.h"
+
+#include "Palette.h"
+#include "UiDrawing.h"
+#include "UiFont.h"
+#include "core/Parameters.h"
+#include "core/TessarineProcessor.h"
+
+namespace
+{
+constexpr float dimmedPills = 0.35f;
+constexpr float dimmedKnobs = 0.4f;
+constexpr float dimmedDisplay = 0.45f;
+const juce::Colour badgeNumber{0xff1a0c07u};
+} // namespace
+
+EqPanel::EqPanel(TessarineProcessor& owner)
+    : processor(owner), display(owner), freqKnob(owner.parameters, eqFrequencyIds[0], "FREQ", true),
+      qKnob(owner.parameters, eqQIds[0], "Q", true), gainKnob(owner.parameters, eqGainIds[0], "GAIN", true)
+{
+    addAndMakeVisible(display);
+
+    onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
+        processor.parameters, "fx_eq_on", onButton);
+    addAndMakeVisible(onButton);
+
+    for (auto* pill : {&hpPill, &lpPill})
+    {
+        pill->setComponentID("pill");
+        pill->setClickingTogglesState(true);
+        addAndMakeVisible(pill);
+    }
+
+    resetButton.setTooltip("Reset all three EQ nodes to their defaults");
+    addAndMakeVisible(resetButton);
+
+    for (auto* knob : {&freqKnob, &qKnob, &gainKnob})
+        addAndMakeVisible(knob);
+
+    onButton.onClick = [this] { applyEqSwitch(); };
+    resetButton.onClick = [this] { resetAllNodes(); };
+    display.onNodeSelected = [this] { rebindKnobs(); };
+    hpPill.onClick = [this] { setSelectedMode(hpPill.getToggleState() ? EqMode::highPass : EqMode::bell); };
+    lpPill.onClick = [this] { setSelectedMode(lpPill.getToggleState() ? EqMode::lowPass : EqMode::bell); };
+
+    rebindKnobs();
+    applyEqSwitch();
+    startTimer(66);
+}
+
+EqPanel::~EqPanel()
+{
+    stopTimer();
+}
+
+int EqPanel::selectedMode() const
+{
+    const auto node = static_cast<size_t>(display.getSelectedNode());
+    const juce::String id(eqModeIds[node]);
+    if (id.isEmpty())
+        return EqMode::bell;
+    const auto* value = processor.parameters.getRawParameterValue(id);
+    return value != nullptr ? static_cast<int>(value->load()) : EqMode::bell;
+}
+
+void EqPanel::rebindKnobs()
+{
+    const auto node = static_cast<size_t>(display.getSelectedNode());
+    freqKnob.attach(processor.parameters, eqFrequencyIds[node]);
+    qKnob.attach(processor.parameters, eqQIds[node]);
+    gainKnob.attach(processor.parameters, eqGainIds[node]);
+    updateControls();
+    repaint();
+}
+
+void EqPanel::setSelectedMode(int mode)
+{
+    const juce::String id(eqModeIds[static_cast<size_t>(display.getSelectedNode())]);
+    if (id.isEmpty())
+        return;
+    if (auto* parameter = processor.parameters.getParameter(id))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(static_cast<float>(mode)));
+        parameter->endChangeGesture();
+    }
+    updateControls();
+}
+
+void EqPanel::resetAllNodes()
+{
+    for (size_t node = 0; node < EqDisplay::numNodes; ++node)
+        for (const auto* id : {eqFrequencyIds[node], eqQIds[node], eqGainIds[node], eqModeIds[node]})
+            if (juce::String(id).isNotEmpty())
+                if (auto* parameter = processor.parameters.getParameter(id))
+                    parameter->setValueNotifyingHost(parameter->getDefaultValue());
+
+    if (display.getSelectedNode() != 0)
+    {
+        display.setSelectedNode(0);
+        if (display.onNodeSelected)
+            display.onNodeSelected();
+    }
+    rebindKnobs();
+    display.repaint();
+}
+
+void EqPanel::applyEqSwitch()
+{
+    display.setAlpha(onButton.getToggleState() ? 1.0f : dimmedDisplay);
+    updateControls();
+}
+
+void EqPanel::updateControls()
+{
+    const auto on = onButton.getToggleState();
+    const auto node2 = display.getSelectedNode() == 1;
+    const auto mode = node2 ? EqMode::bell : selectedMode();
+
+    for (auto* pill : {&hpPill, &lpPill})
+    {
+        pill->setEnabled(!node2);
+        pill->setAlpha(!on || node2 ? dimmedPills : 1.0f);
+    }
+    hpPill.setToggleState(mode == EqMode::highPass, juce::dontSendNotification);
+    lpPill.setToggleState(mode == EqMode::lowPass, juce::dontSendNotification);
+
+    gainKnob.setEnabled(mode == EqMode::bell);
+    gainKnob.setAlpha(mode == EqMode::highPass || mode == EqMode::lowPass ? dimmedKnobs
+                                                                          : (on ? 1.0f : dimmedKnobs));
+    for (auto* knob : {&freqKnob, &qKnob})
+        knob->setAlpha(on ? 1.0f : dimmedKnobs);
+    repaint();
+}
+
+void EqPanel::timerCallback()
+{
+    const auto mode = display.getSelectedNode() == 1 ? EqMode::bell : selectedMode();
+    if (hpPill.getToggleState() != (mode == EqMode::highPass) ||
+        lpPill.getToggleState() != (mode == EqMode::lowPass))
+        updateControls();
+}
+
+void EqPanel::resized()
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+    onButton.setBounds(width - 74, 8, 62, 24);
+    resetButton.setBounds(width - 144, 9, 62, 22);
+
+    const auto a = std::max(0, width - 20);
+    const auto b = std::max(0, height - 42);
+    const auto d = std::min(b, juce::jlimit(60, 150, b * 52 / 100));
+    display.setBounds(10, 36, a, d);
+
+    const auto gap = std::min(b - d, 4);
+    const auto e = 36 + d + gap;
+    const auto r = b - d - gap;
+
+    const auto c = std::min(a, juce::jlimit(84, 110, a / 3));
+    auto rest = r;
+    const auto t = std::min(rest, 14);
+    filterCaptionArea = {10, e, c, t};
+    rest -= t;
+
+    const auto pillGap = std::min(rest, 9);
+    rest -= pillGap;
+    const auto pillY = e + t + pillGap;
+    const auto p = std::min(rest, 24);
+    rest -= p;
+    const auto l = std::max(0, c - 4);
+    const auto q = (l - 6) / 2;
+    const auto hpWidth = std::min(l, q);
+    hpPill.setBounds(12, pillY, hpWidth, p);
+    const auto between = std::min(l - hpWidth, 6);
+    lpPill.setBounds(12 + hpWidth + between, pillY, std::min(l - hpWidth - between, q), p);
+
+    const auto badgeGap = std::min(rest, 8);
+    rest -= badgeGap;
+    badgeArea = {10, pillY + p + badgeGap, c, std::min(rest, 26)};
+
+    const auto k = a - c;
+    const auto freqWidth = std::min(k, k / 3);
+    const auto qWidth = std::min(k - freqWidth, k / 3);
+    freqKnob.setBounds(c + 10, e, freqWidth, r);
+    qKnob.setBounds(c + 10 + freqWidth, e, qWidth, r);
+    gainKnob.setBounds(c + 10 + freqWidth + qWidth, e, k - freqWidth - qWidth, r);
+}
+
+void EqPanel::paint(juce::Graphics& g)
+{
+    drawSectionHeader(g, getLocalBounds().toFloat(), "EQ3", getPosition().toFloat());
+
+    const auto on = onButton.getToggleState();
+    const auto node2 = display.getSelectedNode() == 1;
+    g.setColour(Palette::textDim.withAlpha(!on || node2 ? 0.4f : 1.0f));
+    g.setFont(makeUiFont(10.5f, juce::Font::bold));
+    g.drawText("FILTER", filterCaptionArea, juce::Justification::centred, false);
+
+    const auto k = on ? 1.0f : 0.4f;
+    const auto centre = badgeArea.toFloat().getCentre();
+    g.setColour(Palette::accent.withAlpha(0.25f * k));
+    g.fillEllipse(juce::Rectangle<float>(30.0f, 30.0f).withCentre(centre));
+    const auto disc = juce::Rectangle<float>(20.0f, 20.0f).withCentre(centre);
+    g.setColour(Palette::accent.withAlpha(k));
+    g.fillEllipse(disc);
+    g.setColour(Palette::accent.brighter(0.6f).withAlpha(k));
+    g.drawEllipse(disc, 1.6f);
+    g.setColour(badgeNumber.withAlpha(k));
+    g.setFont(makeUiFont(12.0f, juce::Font::bold));
+    g.drawText(juce::String(display.getSelectedNode() + 1), disc, juce::Justification::centred, false);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "EqDisplay.h"
+#include "KnobWidget.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class TessarineProcessor;
+
+// The "EQ3" section: the EQ graph, the on switch, RESET, the selected node's filter type and its three knobs.
+class EqPanel : public juce::Component, public juce::Timer
+{
+public:
+    explicit EqPanel(TessarineProcessor& processor);
+    ~EqPanel() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    // Catches mode changes made by automation or presets.
+    void timerCallback() override;
+
+    // Points the three knobs at the selected node's parameters.
+    void rebindKnobs();
+    // 0 bell, 1 high-pass, 2 low-pass; ignored for node 2, which is always a bell.
+    void setSelectedMode(int mode);
+    void resetAllNodes();
+    void applyEqSwitch();
+    void updateControls();
+
+    juce::Rectangle<int> getFilterCaptionArea() const { return filterCaptionArea; }
+    juce::Rectangle<int> getBadgeArea() const { return badgeArea; }
+
+private:
+    int selectedMode() const;
+
+    TessarineProcessor& processor;
+
+public:
+    EqDisplay display;
+    juce::ToggleButton onButton{"ON"};
+    juce::TextButton hpPill{"HP"};
+    juce::TextButton lpPill{"LP"};
+    juce::TextButton resetButton{"RESET"};
+    KnobWidget freqKnob;
+    KnobWidget qKnob;
+    KnobWidget gainKnob;
+
+private:
+    juce::Rectangle<int> filterCaptionArea;
+    juce::Rectangle<int> badgeArea;
+    // Last, so it goes before the button it watches.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> onAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqPanel)
+};

@@ -1,0 +1,331 @@
+#include "SpectrumPanel.h"
+
+#include "Palette.h"
+#include "UiDrawing.h"
+#include "UiFont.h"
+#include "core/Parameters.h"
+#include "core/TessarineProcessor.h"
+#include "dsp/MaskGain.h"
+#include "image/MaskSampling.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double lowestHz = 20.0;
+constexpr double decades = 1000.0; // 20 Hz to 20 kHz
+// The mask's row axis as the filter lays it out at rates where 18 kHz is below 0.49 x rate.
+constexpr double maskLowestHz = 30.0;
+constexpr double maskSpan = 600.0; // 30 Hz to 18 kHz
+constexpr float curveFloorDb = -60.0f;
+
+enum View
+{
+    eqCurveView = 0,
+    spectrumView = 1,
+    spectrogramView = 2
+};
+
+const std::array<std::pair<double, const char*>, 8> frequencyGrid{{{50.0, "50"},
+                                                                   {100.0, "100"},
+                                                                   {200.0, "200"},
+                                                                   {500.0, "500"},
+                                                                   {1000.0, "1k"},
+                                                                   {2000.0, "2k"},
+                                                                   {5000.0, "5k"},
+                                                                   {10000.0, "10k"}}};
+
+const std::array<juce::Colour, 6> infernoStops{juce::Colour(0xff000004u), juce::Colour(0xff420a68u),
+                                               juce::Colour(0xff932667u), juce::Colour(0xffdd513au),
+                                               juce::Colour(0xfffca50au), juce::Colour(0xfffcffa4u)};
+
+bool canRead(const ImageEngine::Mask* mask)
+{
+    if (mask == nullptr || mask->columns < 1 || mask->rows < 1)
+        return false;
+    const auto cells = static_cast<size_t>(mask->columns) * static_cast<size_t>(mask->rows);
+    return mask->left.size() >= cells && mask->right.size() >= cells;
+}
+} // namespace
+
+SpectrumPanel::SpectrumPanel(TessarineProcessor& owner)
+    : processor(owner), viewPills(owner.parameters, "view", Choices::view, 22, 0, -1),
+      viewValue(owner.parameters.getRawParameterValue("view")),
+      maskModeValue(owner.parameters.getRawParameterValue("mask_mode")),
+      depthValue(owner.parameters.getRawParameterValue("depth"))
+{
+    addAndMakeVisible(viewPills);
+    inputBands.fill(SpectrumAnalyser::floorDb);
+    outputBands.fill(SpectrumAnalyser::floorDb);
+    startTimer(33);
+}
+
+SpectrumPanel::~SpectrumPanel()
+{
+    stopTimer();
+}
+
+int SpectrumPanel::currentView() const
+{
+    return viewValue != nullptr ? static_cast<int>(viewValue->load()) : eqCurveView;
+}
+
+double SpectrumPanel::sampleRate() const
+{
+    const auto rate = processor.getSampleRate();
+    return rate > 0.0 ? rate : 44100.0;
+}
+
+void SpectrumPanel::resized()
+{
+    viewPills.setBounds(getWidth() - 330, 8, 318, 24);
+    const auto w = std::max(0, std::max(0, getWidth() - 24) - 24);
+    const auto h = std::max(0, std::max(0, std::max(0, getHeight() - 24) - 28) - 14);
+    plotArea = {36.0f, 40.0f, static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SpectrumPanel::timerCallback()
+{
+    const auto view = currentView();
+    if (view == spectrumView)
+    {
+        analyser.analyse(processor.inputTap, inputBands, sampleRate());
+        analyser.analyse(processor.outputTap, outputBands, sampleRate());
+    }
+    else if (view == spectrogramView)
+    {
+        analyser.analyse(processor.outputTap, outputBands, sampleRate());
+        pushSpectrogramColumn();
+    }
+    repaint();
+}
+
+juce::Colour SpectrumPanel::spectrogramColour(float levelDb)
+{
+    const auto t = juce::jlimit(0.0f, 0.9999f, (levelDb + 84.0f) / 84.0f) * 5.0f;
+    const auto stop = static_cast<size_t>(t);
+    return infernoStops[stop].interpolatedWith(infernoStops[stop + 1], t - static_cast<float>(stop));
+}
+
+void SpectrumPanel::pushSpectrogramColumn()
+{
+    for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+        spectrogram.setPixelAt(spectrogramColumn, spectrogramHeight - 1 - band,
+                               spectrogramColour(outputBands[static_cast<size_t>(band)]));
+    spectrogramColumn = (spectrogramColumn + 1) % spectrogramWidth;
+}
+
+float SpectrumPanel::xForFrequency(double frequencyHz) const
+{
+    return plotArea.getX() +
+           static_cast<float>(std::log(frequencyHz / lowestHz) / std::log(decades)) * plotArea.getWidth();
+}
+
+float SpectrumPanel::yForFrequency(double frequencyHz) const
+{
+    return plotArea.getBottom() -
+           static_cast<float>(std::log(frequencyHz / lowestHz) / std::log(decades)) * plotArea.getHeight();
+}
+
+float SpectrumPanel::yForCurveLevel(float levelDb) const
+{
+    return plotArea.getY() - plotArea.getHeight() * (juce::jlimit(-36.0f, 30.0f, levelDb) - 30.0f) / 66.0f;
+}
+
+float SpectrumPanel::yForSpectrumLevel(float levelDb) const
+{
+    return plotArea.getBottom() -
+           plotArea.getHeight() * (juce::jlimit(-84.0f, 0.0f, levelDb) + 84.0f) / 84.0f;
+}
+
+SpectrumPanel::Bands SpectrumPanel::maskCurveDb(const ImageEngine::Mask* mask, bool leftPlane,
+                                                float scanPosition, int mode, float depth) const
+{
+    Bands levels{};
+    const auto readable = canRead(mask);
+    for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+    {
+        auto gain = 1.0f;
+        if (readable)
+        {
+            const auto rowPosition = static_cast<float>(juce::jlimit(
+                0.0, 1.0, std::log(analyser.bandFrequency(band) / maskLowestHz) / std::log(maskSpan)));
+            const auto value = ImageEngine::maskValueAt(*mask, leftPlane ? mask->left : mask->right,
+                                                        scanPosition, rowPosition);
+            gain = MaskGain::forMode(mode, value, depth);
+        }
+        levels[static_cast<size_t>(band)] =
+            gain > 0.0f ? std::max(curveFloorDb, 20.0f * std::log10(gain)) : curveFloorDb;
+    }
+    return levels;
+}
+
+juce::Path SpectrumPanel::bandPath(const Bands& levels, bool curveAxis) const
+{
+    juce::Path path;
+    for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+    {
+        const auto level = levels[static_cast<size_t>(band)];
+        const juce::Point<float> point(xForFrequency(analyser.bandFrequency(band)),
+                                       curveAxis ? yForCurveLevel(level) : yForSpectrumLevel(level));
+        if (band == 0)
+            path.startNewSubPath(point);
+        else
+            path.lineTo(point);
+    }
+    return path;
+}
+
+void SpectrumPanel::drawFrequencyLabels(juce::Graphics& g, bool horizontal)
+{
+    const auto x0 = plotArea.getX();
+    const auto y0 = plotArea.getY();
+    const auto h = plotArea.getHeight();
+    g.setFont(makeUiFont(10.0f));
+    for (const auto& [frequency, label] : frequencyGrid)
+    {
+        if (horizontal)
+        {
+            const auto x = xForFrequency(frequency);
+            g.setColour(Palette::outline);
+            g.drawVerticalLine(static_cast<int>(x), y0, y0 + h);
+            g.setColour(Palette::textDim);
+            g.drawText(label, juce::Rectangle<float>(x - 18.0f, y0 + h + 2.0f, 36.0f, 12.0f),
+                       juce::Justification::centred, false);
+        }
+        else
+        {
+            const auto y = yForFrequency(frequency);
+            g.setColour(Palette::textDim);
+            g.drawText(label, juce::Rectangle<float>(x0 - 28.0f, y - 6.0f, 24.0f, 12.0f),
+                       juce::Justification::centredRight, false);
+        }
+    }
+}
+
+void SpectrumPanel::paint(juce::Graphics& g)
+{
+    drawSectionHeader(g, getLocalBounds().toFloat(), "VISUALIZER", getPosition().toFloat());
+
+    const auto x0 = plotArea.getX();
+    const auto y0 = plotArea.getY();
+    const auto w = plotArea.getWidth();
+    const auto h = plotArea.getHeight();
+    if (w < 20.0f || h < 20.0f)
+        return;
+
+    g.setColour(Palette::background);
+    g.fillRoundedRectangle({x0 - 4.0f, y0 - 4.0f, w + 8.0f, h + 8.0f}, 6.0f);
+
+    const auto view = currentView();
+    drawFrequencyLabels(g, view != spectrogramView);
+
+    if (view == eqCurveView)
+    {
+        g.setFont(makeUiFont(10.0f));
+        g.setColour(Palette::textDim);
+        for (const auto level : {-24, -12, 0, 12, 24})
+            g.drawText(juce::String(level),
+                       juce::Rectangle<float>(x0 - 28.0f, yForCurveLevel(static_cast<float>(level)) - 6.0f,
+                                              24.0f, 12.0f),
+                       juce::Justification::centredRight, false);
+    }
+
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(plotArea.toNearestInt());
+    if (view == eqCurveView)
+        drawEqCurve(g);
+    else if (view == spectrumView)
+        drawSpectra(g);
+    else if (view == spectrogramView)
+        drawSpectrogram(g);
+}
+
+void SpectrumPanel::drawEqCurve(juce::Graphics& g)
+{
+    const auto x0 = plotArea.getX();
+    const auto y0 = plotArea.getY();
+    const auto w = plotArea.getWidth();
+    const auto h = plotArea.getHeight();
+
+    for (const auto level : {-24, -12, 0, 12, 24})
+    {
+        g.setColour(level == 0 ? Palette::track : Palette::outline);
+        g.drawHorizontalLine(static_cast<int>(yForCurveLevel(static_cast<float>(level))), x0, x0 + w);
+    }
+
+    const auto snapshot = processor.getMaskSnapshot();
+    const auto scan = processor.scanPosition.load();
+    const auto mode = maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
+    const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
+
+    const auto right = bandPath(maskCurveDb(snapshot.mask.get(), false, scan, mode, depth), true);
+    g.setColour(Palette::withAlphaByte(Palette::orange, 204));
+    g.strokePath(right, juce::PathStrokeType(2.0f));
+
+    const auto left = bandPath(maskCurveDb(snapshot.mask.get(), true, scan, mode, depth), true);
+    const auto zeroY = yForCurveLevel(0.0f);
+    auto area = left;
+    area.lineTo(xForFrequency(bandFrequency(SpectrumAnalyser::numBands - 1)), zeroY);
+    area.lineTo(xForFrequency(bandFrequency(0)), zeroY);
+    area.closeSubPath();
+    g.setColour(Palette::withAlphaByte(Palette::cyan, 31));
+    g.fillPath(area);
+    g.setColour(Palette::cyan);
+    g.strokePath(left, juce::PathStrokeType(2.0f));
+
+    g.setFont(makeUiFont(10.0f, juce::Font::bold));
+    g.setColour(Palette::cyan);
+    g.drawText("LEFT", juce::Rectangle<float>(x0 + 6.0f, y0 + 6.0f, w - 12.0f, h - 12.0f),
+               juce::Justification::topLeft, false);
+    g.setColour(Palette::orange);
+    g.drawText("RIGHT", juce::Rectangle<float>(x0 + 40.0f, y0 + 6.0f, w - 12.0f, h - 12.0f),
+               juce::Justification::topLeft, false);
+}
+
+void SpectrumPanel::drawSpectra(juce::Graphics& g)
+{
+    const auto x0 = plotArea.getX();
+    const auto y0 = plotArea.getY();
+    const auto w = plotArea.getWidth();
+    const auto h = plotArea.getHeight();
+
+    auto input = bandPath(inputBands, false);
+    input.lineTo(x0 + w, y0 + h);
+    input.lineTo(x0, y0 + h);
+    input.closeSubPath();
+    g.setGradientFill(juce::ColourGradient::vertical(Palette::withAlphaByte(Palette::textDim, 115), y0,
+                                                     Palette::withAlphaByte(Palette::textDim, 13), y0 + h));
+    g.fillPath(input);
+
+    g.setColour(Palette::orange);
+    g.strokePath(bandPath(outputBands, false), juce::PathStrokeType(1.6f));
+
+    g.setFont(makeUiFont(10.0f, juce::Font::bold));
+    g.setColour(Palette::textDim);
+    g.drawText("INPUT", juce::Rectangle<float>(x0 + 6.0f, y0 + 6.0f, w - 12.0f, h - 12.0f),
+               juce::Justification::topLeft, false);
+    g.setColour(Palette::orange);
+    g.drawText("OUTPUT", juce::Rectangle<float>(x0 + 52.0f, y0 + 6.0f, w - 12.0f, h - 12.0f),
+               juce::Justification::topLeft, false);
+}
+
+void SpectrumPanel::drawSpectrogram(juce::Graphics& g)
+{
+    const auto x0 = plotArea.getX();
+    const auto y0 = plotArea.getY();
+    const auto w = plotArea.getWidth();
+    const auto h = plotArea.getHeight();
+    const auto c = spectrogramColumn;
+    // The oldest column (the one written next) goes to the left edge, the newest ends at the right.
+    const auto split =
+        x0 + static_cast<float>(spectrogramWidth - c) * w / static_cast<float>(spectrogramWidth);
+
+    g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
+    g.setOpacity(1.0f);
+    g.drawImage(spectrogram.getClippedImage({c, 0, spectrogramWidth - c, spectrogramHeight}),
+                {x0, y0, split - x0, h}, juce::RectanglePlacement::stretchToFit);
+    if (c > 0)
+        g.drawImage(spectrogram.getClippedImage({0, 0, c, spectrogramHeight}), {split, y0, x0 + w - split, h},
+                    juce::RectanglePlacement::stretchToFit);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "PillGroup.h"
+#include "dsp/SpectrumAnalyser.h"
+#include "image/Mask.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+
+class TessarineProcessor;
+
+// The "VISUALIZER" section: the mask's gain curve under the scan position, the input and output spectra,
+// or a scrolling spectrogram of the output, chosen by the "view" parameter.
+class SpectrumPanel : public juce::Component, public juce::Timer
+{
+public:
+    static constexpr int spectrogramWidth = 480;
+    static constexpr int spectrogramHeight = SpectrumAnalyser::numBands;
+    using Bands = std::array<float, SpectrumAnalyser::numBands>;
+
+    explicit SpectrumPanel(TessarineProcessor& processor);
+    ~SpectrumPanel() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Writes the output spectrum as the next picture column (low frequencies at the bottom).
+    void pushSpectrogramColumn();
+    void drawFrequencyLabels(juce::Graphics& g, bool horizontal);
+
+    // The inferno colour map over -84 .. 0 dB.
+    static juce::Colour spectrogramColour(float levelDb);
+
+    // The level (dB, not below -60) that the mask applies at each band frequency for one plane, as the
+    // "EQ Curve" view draws it; 0 dB everywhere without a mask.
+    Bands maskCurveDb(const ImageEngine::Mask* mask, bool leftPlane, float scanPosition, int mode,
+                      float depth) const;
+
+    // Axes of the views.
+    float xForFrequency(double frequencyHz) const;
+    float yForFrequency(double frequencyHz) const;
+    float yForCurveLevel(float levelDb) const;
+    float yForSpectrumLevel(float levelDb) const;
+
+    int getSpectrogramColumn() const { return spectrogramColumn; }
+    const juce::Image& getSpectrogramImage() const { return spectrogram; }
+    juce::Rectangle<float> getPlotArea() const { return plotArea; }
+    const Bands& getInputBands() const { return inputBands; }
+    const Bands& getOutputBands() const { return outputBands; }
+    double bandFrequency(int band) const { return analyser.bandFrequency(band); }
+    PillGroup& getViewPills() { return viewPills; }
+
+private:
+    int currentView() const;
+    double sampleRate() const;
+    void drawEqCurve(juce::Graphics& g);
+    void drawSpectra(juce::Graphics& g);
+    void drawSpectrogram(juce::Graphics& g);
+    juce::Path bandPath(const Bands& levels, bool curveAxis) const;
+
+    TessarineProcessor& processor;
+    PillGroup viewPills;
+    std::atomic<float>* viewValue = nullptr;
+    std::atomic<float>* maskModeValue = nullptr;
+    std::atomic<float>* depthValue = nullptr;
+    juce::Rectangle<float> plotArea;
+    SpectrumAnalyser analyser;
+    Bands inputBands{};
+    Bands outputBands{};
+    juce::Image spectrogram{juce::Image::ARGB, spectrogramWidth, spectrogramHeight, true};
+    int spectrogramColumn = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpectrumPanel)
+};

@@ -1,0 +1,446 @@
+// The visualiser: the mask's gain curves against the numbers, the spectra and the scrolling spectrogram.
+#include "support/TestSupport.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/Palette.h"
+#include "ui/SpectrumPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int bandOf1kHz = 90; // 20 * 1000^(90/159) = 997.6 Hz
+
+bool isCyan(juce::Colour c)
+{
+    return c.getBlue() > 150 && c.getGreen() > 150 && c.getRed() < 120;
+}
+
+bool isOrange(juce::Colour c)
+{
+    return c.getRed() > 120 && c.getRed() > c.getBlue() + 60;
+}
+
+int brightness(juce::Colour c)
+{
+    return c.getRed() + c.getGreen() + c.getBlue();
+}
+
+class SpectrumPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestSupport::ensureJuce();
+        panel = std::make_unique<SpectrumPanel>(processor);
+        panel->setLookAndFeel(&lookAndFeel);
+        panel->setBounds(0, 0, 711, 174); // its place in the editor: plot (36, 40, 663, 108)
+    }
+
+    void TearDown() override
+    {
+        panel->setLookAndFeel(nullptr);
+        panel.reset();
+    }
+
+    void set(const juce::String& id, float value) { TestSupport::setParameter(processor, id, value); }
+
+    void loadPicture(const juce::MemoryBlock& bytes)
+    {
+        ASSERT_TRUE(processor.decodeImage(bytes, "picture.png").isEmpty());
+        ASSERT_TRUE(processor.waitForMask(5000));
+    }
+
+    void loadPlainPicture(juce::Colour colour)
+    {
+        loadPicture(TestSupport::makePicture(160, 120, [colour](juce::Graphics& g) { g.fillAll(colour); }));
+    }
+
+    juce::Image render() { return panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f); }
+
+    void playSine(double frequency)
+    {
+        TestSupport::prepare(processor, 48000.0);
+        TestSupport::process(processor, TestSupport::makeSine(2, 24000, frequency, 48000.0, 0.25f), {512});
+    }
+
+    // The row that a flat curve at this level fully covers inside the plot.
+    int rowFor(float levelDb) const
+    {
+        const auto plot = panel->getPlotArea();
+        return std::min(static_cast<int>(panel->yForCurveLevel(levelDb)),
+                        static_cast<int>(plot.getBottom()) - 1);
+    }
+
+    TessarineProcessor processor;
+    DarkLookAndFeel lookAndFeel;
+    std::unique_ptr<SpectrumPanel> panel;
+};
+
+TEST_F(SpectrumPanelTest, LayoutPlacesPillsAndPlot)
+{
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> pills;
+        juce::Rectangle<float> plot;
+    };
+    const Case cases[] = {
+        {711, 174, {381, 8, 318, 24}, {36, 40, 663, 108}},
+        {400, 300, {70, 8, 318, 24}, {36, 40, 352, 234}},
+        {100, 60, {-230, 8, 318, 24}, {36, 40, 52, 0}},
+        {20, 20, {-310, 8, 318, 24}, {36, 40, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        panel->setBounds(0, 0, c.width, c.height);
+        EXPECT_EQ(panel->getViewPills().getBounds(), c.pills) << c.width << "x" << c.height;
+        EXPECT_EQ(panel->getPlotArea(), c.plot) << c.width << "x" << c.height;
+    }
+
+    const auto& pills = panel->getViewPills().getPills();
+    ASSERT_EQ(pills.size(), 3);
+    EXPECT_EQ(pills[0]->getButtonText(), "EQ Curve");
+    EXPECT_EQ(pills[1]->getButtonText(), "Spectrum");
+    EXPECT_EQ(pills[2]->getButtonText(), "Spectrogram");
+    EXPECT_EQ(pills[0]->getHeight(), 22);
+}
+
+TEST_F(SpectrumPanelTest, ColourMapRunsThroughTheSixInfernoStops)
+{
+    struct Case
+    {
+        float level;
+        juce::uint32 argb;
+    };
+    const Case cases[] = {
+        {-84.0f, 0xff000004u}, {-200.0f, 0xff000004u}, {-67.2f, 0xff420a68u}, {-50.4f, 0xff932667u},
+        {-33.6f, 0xffdd513au}, {-16.8f, 0xfffca50au},  {0.0f, 0xfffcffa4u},   {12.0f, 0xfffcffa4u},
+    };
+    for (const auto& c : cases)
+    {
+        const auto colour = SpectrumPanel::spectrogramColour(c.level);
+        const juce::Colour expected(c.argb);
+        EXPECT_EQ(colour.getAlpha(), 255) << c.level;
+        EXPECT_NEAR(colour.getRed(), expected.getRed(), 1) << c.level;
+        EXPECT_NEAR(colour.getGreen(), expected.getGreen(), 1) << c.level;
+        EXPECT_NEAR(colour.getBlue(), expected.getBlue(), 1) << c.level;
+    }
+
+    // Halfway between stops 2 and 3.
+    const auto middle = SpectrumPanel::spectrogramColour(-42.0f);
+    EXPECT_NEAR(middle.getRed(), (0x93 + 0xdd) / 2, 2);
+    EXPECT_NEAR(middle.getGreen(), (0x26 + 0x51) / 2, 2);
+    EXPECT_NEAR(middle.getBlue(), (0x67 + 0x3a) / 2, 2);
+}
+
+TEST_F(SpectrumPanelTest, CurveReadsTheMaskBilinearlyOnTheThirtyHertzToEighteenKilohertzAxis)
+{
+    ImageEngine::Mask mask;
+    mask.columns = 160;
+    mask.rows = 120;
+    mask.left.resize(160 * 120);
+    mask.right.resize(160 * 120);
+    for (int c = 0; c < 160; ++c)
+        for (int r = 0; r < 120; ++r)
+        {
+            mask.left[static_cast<size_t>(c * 120 + r)] =
+                static_cast<float>(r) / 119.0f; // rises with the row
+            mask.right[static_cast<size_t>(c * 120 + r)] =
+                static_cast<float>(c) / 159.0f; // rises with the column
+        }
+
+    for (const auto scan : {0.0f, 0.3f, 1.0f})
+    {
+        const auto left = panel->maskCurveDb(&mask, true, scan, 0, 1.0f);
+        const auto right = panel->maskCurveDb(&mask, false, scan, 1, 0.5f);
+        for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+        {
+            const auto frequency = panel->bandFrequency(band);
+            const auto position = std::clamp(std::log(frequency / 30.0) / std::log(600.0), 0.0, 1.0);
+            // Gate at full depth: v squared.
+            const auto gateDb = position > 0.0 ? std::max(-60.0, 40.0 * std::log10(position)) : -60.0;
+            EXPECT_NEAR(left[static_cast<size_t>(band)], gateDb, 0.01)
+                << "band " << band << ", scan " << scan;
+            // EQ at half depth: (v - 0.5) * 24 dB with v the scan position.
+            EXPECT_NEAR(right[static_cast<size_t>(band)], (scan - 0.5) * 24.0, 0.01)
+                << "band " << band << ", scan " << scan;
+        }
+    }
+
+    const auto flat = panel->maskCurveDb(nullptr, true, 0.5f, 1, 1.0f);
+    for (const auto level : flat)
+        EXPECT_EQ(level, 0.0f);
+}
+
+TEST_F(SpectrumPanelTest, EqCurveDrawsTheMaskGainOfBothChannels)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Colour picture;
+        int mode;
+        float depth;
+        float leftDb, rightDb;
+    };
+    const auto grey = juce::Colour::fromRGB(128, 128, 128);
+    const auto halfStepDb = static_cast<float>((128.0 / 255.0 - 0.5) * 48.0); // mid-grey is a hair above 0.5
+    const Case cases[] = {
+        {"black, Gate: both on the floor", juce::Colours::black, 0, 1.0f, -60.0f, -60.0f},
+        {"white, EQ: +24 dB", juce::Colours::white, 1, 1.0f, 24.0f, 24.0f},
+        {"mid-grey, EQ: 0 dB", grey, 1, 1.0f, halfStepDb, halfStepDb},
+        {"black, EQ: -24 dB", juce::Colours::black, 1, 1.0f, -24.0f, -24.0f},
+        {"black, Gate at half depth", juce::Colours::black, 0, 0.5f, -6.0206f, -6.0206f},
+        {"red, Gate: left half open, right closed", juce::Colour::fromRGB(255, 0, 0), 0, 1.0f, -12.0412f,
+         -60.0f},
+        {"blue, Gate: right half open, left closed", juce::Colour::fromRGB(0, 0, 255), 0, 1.0f, -60.0f,
+         -12.0412f},
+    };
+
+    const auto plot = panel->getPlotArea();
+    const auto column = static_cast<int>(plot.getX() + 0.6f * plot.getWidth()); // clear of the legend
+    for (const auto& c : cases)
+    {
+        set("mask_mode", static_cast<float>(c.mode));
+        set("depth", c.depth);
+        loadPlainPicture(c.picture);
+
+        const auto snapshot = processor.getMaskSnapshot();
+        ASSERT_NE(snapshot.mask, nullptr);
+        const auto scan = processor.scanPosition.load();
+        const auto left = panel->maskCurveDb(snapshot.mask.get(), true, scan, c.mode, c.depth);
+        const auto right = panel->maskCurveDb(snapshot.mask.get(), false, scan, c.mode, c.depth);
+        for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+        {
+            ASSERT_NEAR(left[static_cast<size_t>(band)], c.leftDb, 0.01) << c.what << ", band " << band;
+            ASSERT_NEAR(right[static_cast<size_t>(band)], c.rightDb, 0.01) << c.what << ", band " << band;
+        }
+
+        // The left curve (cyan) lies on top; the right one (orange) shows where it differs.
+        const auto image = render();
+        const auto leftRow = rowFor(c.leftDb);
+        EXPECT_TRUE(isCyan(image.getPixelAt(column, leftRow)))
+            << c.what << ": " << image.getPixelAt(column, leftRow).toDisplayString(true);
+        if (c.leftDb != c.rightDb)
+        {
+            const auto rightRow = rowFor(c.rightDb);
+            EXPECT_TRUE(isOrange(image.getPixelAt(column, rightRow)))
+                << c.what << ": " << image.getPixelAt(column, rightRow).toDisplayString(true);
+        }
+        // Nowhere else in the column is a curve drawn.
+        for (int y = static_cast<int>(plot.getY()); y < static_cast<int>(plot.getBottom()); ++y)
+        {
+            if (std::abs(y - rowFor(c.leftDb)) <= 2 || std::abs(y - rowFor(c.rightDb)) <= 2)
+                continue;
+            const auto pixel = image.getPixelAt(column, y);
+            EXPECT_FALSE(isCyan(pixel) || isOrange(pixel)) << c.what << ", row " << y;
+        }
+    }
+}
+
+TEST_F(SpectrumPanelTest, EqCurveFollowsTheScanPositionAcrossThePicture)
+{
+    set("mask_mode", 0.0f);
+    loadPicture(TestSupport::makePicture(160, 120,
+                                         [](juce::Graphics& g)
+                                         {
+                                             g.setColour(juce::Colours::white);
+                                             g.fillRect(0, 0, 80, 120);
+                                         }));
+    const auto plot = panel->getPlotArea();
+    const auto column = static_cast<int>(plot.getX() + 0.6f * plot.getWidth());
+    const struct
+    {
+        float scan;
+        float level;
+    } cases[] = {{0.1f, 0.0f}, {0.9f, -60.0f}};
+    for (const auto& c : cases)
+    {
+        processor.scanPosition.store(c.scan);
+        const auto image = render();
+        EXPECT_TRUE(isCyan(image.getPixelAt(column, rowFor(c.level)))) << c.scan;
+        EXPECT_FALSE(isCyan(image.getPixelAt(column, rowFor(-60.0f - c.level)))) << c.scan;
+    }
+}
+
+TEST_F(SpectrumPanelTest, EqCurveRowAxisMatchesTheMaskRows)
+{
+    // Upper half white: mask rows 60..119 open, 0..59 closed; Gate at full depth gives v squared.
+    set("mask_mode", 0.0f);
+    loadPicture(TestSupport::makePicture(160, 120,
+                                         [](juce::Graphics& g)
+                                         {
+                                             g.setColour(juce::Colours::white);
+                                             g.fillRect(0, 0, 160, 60);
+                                         }));
+    const auto snapshot = processor.getMaskSnapshot();
+    ASSERT_NE(snapshot.mask, nullptr);
+    const auto levels = panel->maskCurveDb(snapshot.mask.get(), true, 0.5f, 0, 1.0f);
+    for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+    {
+        const auto position =
+            std::clamp(std::log(panel->bandFrequency(band) / 30.0) / std::log(600.0), 0.0, 1.0);
+        const auto v = std::clamp(position * 119.0 - 59.0, 0.0, 1.0);
+        const auto expected = v > 0.0 ? std::max(-60.0, 40.0 * std::log10(v)) : -60.0;
+        EXPECT_NEAR(levels[static_cast<size_t>(band)], expected, 0.05) << "band " << band;
+    }
+}
+
+TEST_F(SpectrumPanelTest, WithoutAMaskBothCurvesLieFlatAtZeroDecibels)
+{
+    ASSERT_TRUE(processor.waitForMask(5000));
+    ASSERT_EQ(processor.getMaskSnapshot().mask, nullptr);
+    const auto plot = panel->getPlotArea();
+    const auto image = render();
+    const auto row = rowFor(0.0f);
+    for (auto fx : {0.3f, 0.6f, 0.95f})
+        EXPECT_TRUE(isCyan(image.getPixelAt(static_cast<int>(plot.getX() + fx * plot.getWidth()), row)))
+            << fx;
+}
+
+TEST_F(SpectrumPanelTest, SpectrogramWrapsAfter480Columns)
+{
+    set("view", 2.0f);
+    const auto& picture = panel->getSpectrogramImage();
+    ASSERT_EQ(picture.getWidth(), 480);
+    ASSERT_EQ(picture.getHeight(), 160);
+    EXPECT_EQ(picture.getPixelAt(0, 80).getAlpha(), 0) << "starts cleared";
+
+    for (int tick = 1; tick <= 479; ++tick)
+        panel->timerCallback();
+    EXPECT_EQ(panel->getSpectrogramColumn(), 479);
+    EXPECT_EQ(picture.getPixelAt(479, 80).getAlpha(), 0);
+    EXPECT_EQ(picture.getPixelAt(478, 80).getAlpha(), 255);
+
+    panel->timerCallback();
+    EXPECT_EQ(panel->getSpectrogramColumn(), 0) << "wrapped once";
+    for (int x = 0; x < 480; ++x)
+        ASSERT_EQ(picture.getPixelAt(x, 80).getAlpha(), 255) << x;
+
+    panel->timerCallback();
+    EXPECT_EQ(panel->getSpectrogramColumn(), 1);
+}
+
+TEST_F(SpectrumPanelTest, OtherViewsLeaveThePictureWhereItStopped)
+{
+    playSine(1000.0);
+    set("view", 2.0f);
+    for (int tick = 0; tick < 100; ++tick)
+        panel->timerCallback();
+    ASSERT_EQ(panel->getSpectrogramColumn(), 100);
+    const auto before = panel->getSpectrogramImage().createCopy();
+
+    set("view", 1.0f);
+    for (int tick = 0; tick < 50; ++tick)
+        panel->timerCallback();
+    set("view", 0.0f);
+    for (int tick = 0; tick < 50; ++tick)
+        panel->timerCallback();
+    EXPECT_EQ(panel->getSpectrogramColumn(), 100);
+    const auto& picture = panel->getSpectrogramImage();
+    for (int x = 0; x < 480; x += 7)
+        for (int y = 0; y < 160; y += 3)
+            ASSERT_EQ(picture.getPixelAt(x, y), before.getPixelAt(x, y)) << x << "," << y;
+
+    set("view", 2.0f);
+    panel->timerCallback();
+    EXPECT_EQ(panel->getSpectrogramColumn(), 101);
+    EXPECT_EQ(picture.getPixelAt(100, 159 - bandOf1kHz).getAlpha(), 255);
+    EXPECT_EQ(picture.getPixelAt(101, 159 - bandOf1kHz).getAlpha(), 0);
+}
+
+TEST_F(SpectrumPanelTest, OnlyTheShownViewAnalyses)
+{
+    playSine(1000.0);
+    panel->timerCallback(); // view 0: no analysis
+    for (const auto level : panel->getInputBands())
+        ASSERT_EQ(level, SpectrumAnalyser::floorDb);
+    for (const auto level : panel->getOutputBands())
+        ASSERT_EQ(level, SpectrumAnalyser::floorDb);
+    EXPECT_EQ(panel->getSpectrogramColumn(), 0);
+
+    set("view", 1.0f);
+    panel->timerCallback();
+    EXPECT_GT(panel->getInputBands()[bandOf1kHz], -60.0f);
+    EXPECT_GT(panel->getOutputBands()[bandOf1kHz], -60.0f);
+    EXPECT_EQ(panel->getSpectrogramColumn(), 0);
+}
+
+TEST_F(SpectrumPanelTest, AOneKilohertzSineLightsItsRowAndPeaksThereInTheSpectrum)
+{
+    playSine(1000.0);
+
+    set("view", 2.0f);
+    for (int tick = 0; tick < 30; ++tick)
+        panel->timerCallback();
+    const auto& picture = panel->getSpectrogramImage();
+    const auto newest = panel->getSpectrogramColumn() - 1;
+    int brightestRow = 0;
+    for (int y = 0; y < 160; ++y)
+        if (brightness(picture.getPixelAt(newest, y)) > brightness(picture.getPixelAt(newest, brightestRow)))
+            brightestRow = y;
+    EXPECT_NEAR(brightestRow, 159 - bandOf1kHz, 1);
+
+    // Drawn: the newest column ends at the right edge, the bright row at the height of 1 kHz, and the
+    // still empty part of the picture on the left.
+    const auto plot = panel->getPlotArea();
+    auto image = render();
+    const auto y1k = static_cast<int>(panel->yForFrequency(1000.0));
+    const auto split = plot.getX() + static_cast<float>(480 - 30) * plot.getWidth() / 480.0f;
+    int brightestY = static_cast<int>(plot.getY());
+    const auto rightColumn = static_cast<int>(plot.getRight()) - 2;
+    for (int y = static_cast<int>(plot.getY()); y < static_cast<int>(plot.getBottom()); ++y)
+        if (brightness(image.getPixelAt(rightColumn, y)) >
+            brightness(image.getPixelAt(rightColumn, brightestY)))
+            brightestY = y;
+    EXPECT_NEAR(brightestY, y1k, 2);
+    EXPECT_GT(brightness(image.getPixelAt(static_cast<int>(split) + 6, y1k)), 300);
+    EXPECT_EQ(image.getPixelAt(static_cast<int>(split) - 3, y1k), Palette::background);
+
+    set("view", 1.0f);
+    for (int tick = 0; tick < 30; ++tick)
+        panel->timerCallback();
+    for (const auto* bands : {&panel->getInputBands(), &panel->getOutputBands()})
+    {
+        const auto loudest = std::max_element(bands->begin(), bands->end()) - bands->begin();
+        EXPECT_NEAR(static_cast<int>(loudest), bandOf1kHz, 1);
+    }
+    // The drawn output curve peaks at the x of 1 kHz (right of the legend).
+    image = render();
+    int topY = 1 << 20;
+    int topX = -1;
+    for (int x = static_cast<int>(plot.getX()) + 120; x < static_cast<int>(plot.getRight()); ++x)
+        for (int y = static_cast<int>(plot.getY()); y < static_cast<int>(plot.getBottom()); ++y)
+            if (isOrange(image.getPixelAt(x, y)))
+            {
+                if (y < topY)
+                {
+                    topY = y;
+                    topX = x;
+                }
+                break;
+            }
+    EXPECT_NEAR(static_cast<float>(topX), panel->xForFrequency(1000.0), 6.0f);
+}
+
+TEST_F(SpectrumPanelTest, APlotUnderTwentyPixelsShowsOnlyTheFrame)
+{
+    const struct
+    {
+        int width, height;
+        bool wellDrawn;
+    } cases[] = {{711, 174, true}, {711, 86, true}, {711, 85, false}, {67, 174, false}, {68, 174, true}};
+    for (const auto& c : cases)
+    {
+        panel->setBounds(0, 0, c.width, c.height);
+        const auto plot = panel->getPlotArea();
+        const auto image = render();
+        // Just inside the well's top-left, above the plot: only the well colours it.
+        const auto pixel =
+            image.getPixelAt(static_cast<int>(plot.getX()) - 1, static_cast<int>(plot.getY()) - 2);
+        EXPECT_EQ(pixel == Palette::background, c.wellDrawn) << c.width << "x" << c.height;
+    }
+}
+} // namespace
