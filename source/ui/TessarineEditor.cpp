@@ -18,12 +18,16 @@ constexpr float eqPanelUnits = 1.6f;
 } // namespace
 
 TessarineEditor::TessarineEditor(TessarineProcessor& owner)
-    : AudioProcessorEditor(owner), visualiserPanel(owner), headerBar(owner, decodeLogo())
+    : AudioProcessorEditor(owner),
+      imagePanel(owner),
+      manipulationPanel(owner),
+      visualiserPanel(owner),
+      headerBar(owner, decodeLogo())
 {
     setLookAndFeel(&darkLookAndFeel);
 
-    for (const auto* title : {"REVERB", "DELAY", "DISTORTION"})
-        sidePanels.push_back(std::make_unique<SectionPlaceholder>(title));
+    for (const auto& description : EffectPanel::standardPanels())
+        sidePanels.push_back(std::make_unique<EffectPanel>(owner, description));
     sidePanels.push_back(std::make_unique<EqPanel>(owner));
     eqPanel = sidePanels.back().get();
 

@@ -2,9 +2,11 @@
 
 #include "AboutPanel.h"
 #include "DarkLookAndFeel.h"
+#include "EffectPanel.h"
 #include "EqPanel.h"
 #include "HeaderBar.h"
-#include "SectionPlaceholder.h"
+#include "ImagePanel.h"
+#include "PresetPanel.h"
 #include "SpectrumPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,8 +46,8 @@ private:
     juce::TooltipWindow tooltipWindow{this};
     juce::Component content;
     std::unique_ptr<AboutPanel> aboutPanel;
-    SectionPlaceholder imagePanel{"IMAGE"};
-    SectionPlaceholder manipulationPanel{"MODES"};
+    ImagePanel imagePanel;
+    PresetPanel manipulationPanel;
     SpectrumPanel visualiserPanel;
     std::vector<std::unique_ptr<juce::Component>> sidePanels;
     HeaderBar headerBar;

@@ -1,0 +1,143 @@
+#include "EffectPanel.h"
+
+#include "UiDrawing.h"
+#include "core/TessarineProcessor.h"
+
+std::vector<EffectPanel::Description> EffectPanel::standardPanels()
+{
+    return {
+        {"REVERB",
+         "fx_reverb_on",
+         {{"fx_reverb_size", "SIZE", always},
+          {"fx_reverb_damp", "DAMP", always},
+          {"fx_reverb_mix", "MIX", always}},
+         "fx_reverb_type",
+         {}},
+        {"DELAY",
+         "fx_delay_on",
+         {{"fx_delay_time", "TIME", whileSyncOff},
+          {"fx_delay_div", "NOTE", whileSyncOn},
+          {"fx_delay_fb", "FEEDBACK", always},
+          {"fx_delay_mix", "MIX", always}},
+         {},
+         "fx_delay_sync"},
+        {"DISTORTION",
+         "fx_drive_on",
+         {{"fx_drive", "DRIVE", always}, {"fx_drive_tone", "TONE", always}, {"fx_drive_mix", "MIX", always}},
+         {},
+         {}},
+    };
+}
+
+EffectPanel::EffectPanel(TessarineProcessor& processor, const Description& description)
+    : EffectPanel(processor, description.title, description.onParameterId, description.knobs,
+                  description.choiceParameterId, description.syncParameterId)
+{
+}
+
+EffectPanel::EffectPanel(TessarineProcessor& processor, const juce::String& panelTitle,
+                         const juce::String& onParameterId, const std::vector<KnobSpec>& knobSpecs,
+                         const juce::String& choiceParameterId, const juce::String& syncParameterId)
+    : title(panelTitle)
+{
+    auto& state = processor.parameters;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    onButton.setButtonText("ON");
+    addAndMakeVisible(onButton);
+    onAttachment = std::make_unique<ButtonAttachment>(state, onParameterId, onButton);
+    onButton.onClick = [this] { updateDimming(); };
+
+    if (choiceParameterId.isNotEmpty())
+    {
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(state.getParameter(choiceParameterId)))
+            choiceBox.addItemList(choice->choices, 1);
+        addAndMakeVisible(choiceBox);
+        choiceAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(
+            state, choiceParameterId, choiceBox);
+    }
+
+    if (syncParameterId.isNotEmpty())
+    {
+        syncButton.setButtonText("SYNC");
+        addAndMakeVisible(syncButton);
+        syncAttachment = std::make_unique<ButtonAttachment>(state, syncParameterId, syncButton);
+        syncButton.onClick = [this] { updateKnobVisibility(); };
+    }
+
+    for (const auto& spec : knobSpecs)
+    {
+        knobs.push_back(std::make_unique<KnobWidget>(state, spec.parameterId, spec.caption, true));
+        knobRules.push_back(spec.rule);
+        addAndMakeVisible(*knobs.back());
+    }
+
+    updateKnobVisibility();
+    updateDimming();
+}
+
+// Members go in reverse: knobs, then the attachments, then the controls they watch.
+EffectPanel::~EffectPanel() = default;
+
+void EffectPanel::updateKnobVisibility()
+{
+    const auto sync = syncButton.getToggleState();
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        const auto rule = knobRules[k];
+        knobs[k]->setVisible(rule == always || (rule == whileSyncOff && !sync) ||
+                             (rule == whileSyncOn && sync));
+    }
+    layoutKnobs();
+}
+
+void EffectPanel::updateDimming()
+{
+    // Dimmed knobs stay operable; only their look says the stage is off.
+    const auto alpha = onButton.getToggleState() ? 1.0f : 0.4f;
+    for (auto& knob : knobs)
+        knob->setAlpha(alpha);
+    repaint();
+}
+
+void EffectPanel::resized()
+{
+    const auto w = getWidth();
+    onButton.setBounds(w - 74, 8, 62, 24);
+    auto e = w - 82;
+    if (choiceBox.isVisible())
+    {
+        choiceBox.setBounds(w - 178, 8, 96, 24);
+        e = w - 186;
+    }
+    if (syncButton.isVisible())
+        syncButton.setBounds(e - 66, 8, 66, 24);
+    layoutKnobs();
+}
+
+void EffectPanel::layoutKnobs()
+{
+    const auto aw = std::max(getWidth() - 20, 0);
+    const auto ah = std::max(std::max(getHeight() - 12, 0) - 30, 0);
+    int visible = 0;
+    for (const auto& knob : knobs)
+        visible += knob->isVisible() ? 1 : 0;
+    const auto slot = aw / std::max(visible, 1);
+
+    auto x = 10;
+    auto free = aw;
+    for (auto& knob : knobs)
+    {
+        if (!knob->isVisible())
+            continue;
+        const auto width = std::min(slot, free);
+        knob->setBounds(x, 36, width, ah);
+        x += width;
+        free -= width;
+    }
+}
+
+void EffectPanel::paint(juce::Graphics& g)
+{
+    drawSectionHeader(g, getLocalBounds().toFloat(), title, getPosition().toFloat());
+}

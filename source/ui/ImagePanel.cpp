@@ -1,0 +1,307 @@
+#include "ImagePanel.h"
+
+#include "Palette.h"
+#include "UiDrawing.h"
+#include "UiFont.h"
+#include "core/TessarineProcessor.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace
+{
+const juce::Colour dragColour{0xff1e88e5u};
+const juce::Colour errorColour{0xffff6b6bu};
+
+// Moves shorter than this per tick are not worth a repaint.
+constexpr float scanRepaintThreshold = 0.0005f;
+
+juce::RangedAudioParameter& parameterFor(TessarineProcessor& processor, const char* id)
+{
+    auto* parameter = processor.parameters.getParameter(id);
+    jassert(parameter != nullptr);
+    return *parameter;
+}
+
+// Control-row layout: takes widths from the left, never more than is left.
+struct RowCursor
+{
+    int x;
+    int left;
+
+    int take(int wanted)
+    {
+        const auto w = juce::jlimit(0, left, wanted);
+        x += w;
+        left -= w;
+        return w;
+    }
+
+    void gap() { take(8); }
+};
+} // namespace
+
+ImagePanel::ImagePanel(TessarineProcessor& processorToUse) : processor(processorToUse)
+{
+    onBrowse = [this] { openFileChooser(); };
+
+    const auto setUpCombo = [this](juce::ComboBox& box, const char* id, const juce::StringArray& items,
+                                   std::unique_ptr<juce::ComboBoxParameterAttachment>& attachment)
+    {
+        box.addItemList(items, 1);
+        addAndMakeVisible(box);
+        attachment = std::make_unique<juce::ComboBoxParameterAttachment>(parameterFor(processor, id), box);
+    };
+    setUpCombo(maskModeBox, "mask_mode", Choices::maskMode, maskModeAttachment);
+    setUpCombo(scanSyncBox, "scan_sync", Choices::scanSync, scanSyncAttachment);
+    setUpCombo(scanLengthBox, "scan_length", Choices::scanLength, scanLengthAttachment);
+    setUpCombo(scanDirBox, "scan_dir", Choices::scanDirection, scanDirAttachment);
+
+    const auto setUpSlider = [this](juce::Slider& slider, const char* id,
+                                    std::unique_ptr<juce::SliderParameterAttachment>& attachment)
+    {
+        slider.setSliderStyle(juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
+        slider.setPopupDisplayEnabled(true, true, nullptr, 2000);
+        addAndMakeVisible(slider);
+        slider.setColour(juce::Slider::rotarySliderFillColourId, Palette::accent);
+        attachment = std::make_unique<juce::SliderParameterAttachment>(parameterFor(processor, id), slider);
+    };
+    setUpSlider(strengthSlider, "depth", strengthAttachment);
+    setUpSlider(mixSlider, "mix", mixAttachment);
+    setUpSlider(freeRateSlider, "scan_rate", freeRateAttachment);
+
+    const std::pair<juce::Label*, const char*> captions[]{
+        {&maskModeLabel, "MASK"},     {&scanSyncLabel, "SCAN SYNC"}, {&scanLengthLabel, "LENGTH"},
+        {&scanDirLabel, "DIRECTION"}, {&strengthLabel, "STRENGTH"},  {&mixLabel, "MIX"},
+        {&freeRateLabel, "FREE RATE"}};
+    for (const auto& [label, text] : captions)
+    {
+        label->setText(text, juce::dontSendNotification);
+        label->setFont(makeUiFont(10.0f, juce::Font::bold));
+        label->setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(*label);
+    }
+
+    scanSyncValue = processor.parameters.getRawParameterValue("scan_sync");
+    startTimer(33);
+}
+
+ImagePanel::~ImagePanel()
+{
+    stopTimer();
+}
+
+void ImagePanel::resized()
+{
+    const auto cw = std::max(0, getWidth() - 24);
+    const auto ch = std::max(0, getHeight() - 24);
+    const auto t = std::min(ch, 24);
+    const auto r = std::min(ch - t, 46);
+    const auto a = ch - t - r;
+    previewArea = {12, 12 + t, cw, a - std::min(a, 8)};
+
+    const auto rowY = 12 + t + a;
+    const auto labelH = std::min(r, 14);
+    const auto controlY = rowY + labelH + (r - labelH - 24) / 2;
+    RowCursor row{12, cw};
+
+    const auto comboWidth = juce::jlimit(70, 110, ((cw - 270) / 4) - 8);
+    const std::pair<juce::Label*, juce::ComboBox*> combos[]{{&maskModeLabel, &maskModeBox},
+                                                            {&scanSyncLabel, &scanSyncBox},
+                                                            {&scanLengthLabel, &scanLengthBox},
+                                                            {&scanDirLabel, &scanDirBox}};
+    for (const auto& [label, box] : combos)
+    {
+        const auto x = row.x;
+        const auto w = row.take(comboWidth);
+        label->setBounds(x, rowY, w, labelH);
+        box->setBounds(x, controlY, w, 24);
+        row.gap();
+    }
+
+    const auto e = (row.left - 16) / 3;
+    const std::pair<juce::Label*, juce::Slider*> sliders[]{
+        {&strengthLabel, &strengthSlider}, {&mixLabel, &mixSlider}, {&freeRateLabel, &freeRateSlider}};
+    for (size_t i = 0; i < std::size(sliders); ++i)
+    {
+        const auto last = i + 1 == std::size(sliders);
+        const auto x = row.x;
+        const auto w = row.take(last ? row.left : e);
+        sliders[i].first->setBounds(x + 7, rowY, std::max(w - 7, 0), labelH);
+        sliders[i].second->setBounds(x, controlY, w, 24);
+        if (!last)
+            row.gap();
+    }
+}
+
+void ImagePanel::paint(juce::Graphics& g)
+{
+    drawSectionHeader(g, getLocalBounds().toFloat(), "IMAGE", getPosition().toFloat());
+
+    const auto area = previewArea.toFloat();
+    const auto px = area.getX();
+    const auto py = area.getY();
+    const auto pw = area.getWidth();
+    const auto ph = area.getHeight();
+
+    g.setColour(Palette::background);
+    g.fillRoundedRectangle(area, 6.0f);
+
+    if (previewImage.isNull())
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle(px + 10.0f, py + 10.0f, std::max(pw - 20.0f, 0.0f),
+                                    std::max(ph - 20.0f, 0.0f), 8.0f);
+        juce::Path dashed;
+        const float dashes[]{5.0f, 4.0f};
+        juce::PathStrokeType(1.0f).createDashedStroke(dashed, outline, dashes, 2);
+        g.setColour(Palette::outline);
+        g.fillPath(dashed);
+
+        g.setColour(Palette::textDim);
+        g.setFont(makeUiFont(14.0f, juce::Font::plain));
+        g.drawText("Drop an image here, or click to browse", area, juce::Justification::centred, true);
+        g.setFont(makeUiFont(11.0f, juce::Font::plain));
+        g.drawText("PNG, JPEG or GIF", area.translated(0.0f, 24.0f), juce::Justification::centred, true);
+    }
+    else
+    {
+        const juce::Graphics::ScopedSaveState saved(g);
+        juce::Path clip;
+        clip.addRoundedRectangle(area, 6.0f);
+        g.reduceClipRegion(clip);
+
+        // Nearest neighbour keeps every grid cell a sharp block.
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+        g.setOpacity(1.0f);
+        g.drawImage(previewImage, area, juce::RectanglePlacement::stretchToFit);
+
+        const auto sx = px + pw * lastScanPos;
+        g.setColour(Palette::withAlphaByte(Palette::white, 0x2e));
+        g.fillRect(sx - 5.0f, py, 10.0f, ph);
+        g.setColour(Palette::withAlphaByte(Palette::white, 0xf2));
+        g.fillRect(sx - 1.0f, py, 2.0f, ph);
+
+        const juce::Rectangle<float> captionArea(px + 6.0f, py + 6.0f, std::max(pw - 12.0f, 0.0f),
+                                                 std::max(ph - 12.0f, 0.0f));
+        g.setColour(Palette::withAlphaByte(Palette::white, 0x8c));
+        g.setFont(makeUiFont(10.0f, juce::Font::bold));
+        g.drawText("HIGH", captionArea, juce::Justification::topLeft, true);
+        g.drawText("LOW", captionArea, juce::Justification::bottomLeft, true);
+    }
+
+    if (dragOver)
+    {
+        g.setColour(dragColour);
+        g.drawRoundedRectangle(px + 1.0f, py + 1.0f, std::max(pw - 2.0f, 0.0f), std::max(ph - 2.0f, 0.0f),
+                               6.0f, 2.0f);
+    }
+
+    if (errorText.isNotEmpty())
+    {
+        g.setColour(errorColour);
+        g.setFont(makeUiFont(12.0f, juce::Font::plain));
+        g.drawText(errorText,
+                   juce::Rectangle<float>(px + 12.0f, py + 8.0f, std::max(pw - 24.0f, 0.0f),
+                                          std::max(ph - 16.0f, 0.0f)),
+                   juce::Justification::centredBottom, true);
+    }
+}
+
+void ImagePanel::timerCallback()
+{
+    freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
+
+    const auto snapshot = processor.getMaskSnapshot();
+    const auto position = processor.scanPosition.load();
+
+    if (snapshot.version == lastVersion)
+    {
+        const auto previous = lastScanPos;
+        lastScanPos = position;
+        if (std::abs(position - previous) > scanRepaintThreshold)
+            requestRepaint();
+        return;
+    }
+
+    lastVersion = snapshot.version;
+    previewImage = snapshot.grid != nullptr ? makePreviewImage(*snapshot.grid) : juce::Image();
+    lastScanPos = position;
+    requestRepaint();
+}
+
+juce::Image ImagePanel::makePreviewImage(const ImageEngine::Grid& grid)
+{
+    juce::Image image(juce::Image::RGB, grid.width, grid.height, false, juce::NativeImageType());
+    juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < grid.height; ++y)
+        for (int x = 0; x < grid.width; ++x)
+        {
+            const auto i = grid.index(x, y);
+            pixels.setPixelColour(x, y,
+                                  juce::Colour::fromFloatRGBA(juce::jlimit(0.0f, 1.0f, grid.red[i]),
+                                                              juce::jlimit(0.0f, 1.0f, grid.green[i]),
+                                                              juce::jlimit(0.0f, 1.0f, grid.blue[i]), 1.0f));
+        }
+    return image;
+}
+
+void ImagePanel::loadFile(const juce::File& file)
+{
+    errorText = processor.loadImageFile(file);
+    requestRepaint();
+}
+
+void ImagePanel::mouseUp(const juce::MouseEvent& event)
+{
+    if (!event.mouseWasDraggedSinceMouseDown() && previewArea.contains(event.getPosition()) && onBrowse)
+        onBrowse();
+}
+
+void ImagePanel::openFileChooser()
+{
+    chooser = std::make_unique<juce::FileChooser>("Choose an image", juce::File(), "*.png;*.jpg;*.jpeg;*.gif",
+                                                  true);
+    const juce::Component::SafePointer<ImagePanel> safeThis(this);
+    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [safeThis](const juce::FileChooser& fileChooser)
+                         {
+                             const auto file = fileChooser.getResult();
+                             if (safeThis != nullptr && file.existsAsFile())
+                                 safeThis->loadFile(file);
+                         });
+}
+
+bool ImagePanel::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    // Only the name is looked at here; a dropped path need not be a valid absolute one yet.
+    return files.size() == 1 &&
+           juce::File::createFileWithoutCheckingPath(files[0]).hasFileExtension("png;jpg;jpeg;gif");
+}
+
+void ImagePanel::fileDragEnter(const juce::StringArray&, int, int)
+{
+    dragOver = true;
+    requestRepaint();
+}
+
+void ImagePanel::fileDragExit(const juce::StringArray&)
+{
+    dragOver = false;
+    requestRepaint();
+}
+
+void ImagePanel::filesDropped(const juce::StringArray& files, int, int)
+{
+    dragOver = false;
+    if (!files.isEmpty())
+        loadFile(juce::File(files[0]));
+    requestRepaint();
+}
+
+void ImagePanel::requestRepaint()
+{
+    ++repaintRequests;
+    repaint();
+}

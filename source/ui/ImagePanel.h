@@ -1,0 +1,92 @@
+#pragma once
+
+#include "image/Grid.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TessarineProcessor;
+
+// The "IMAGE" section: takes pictures in (click or drop), shows the published grid with the moving scan
+// line, and holds the scan and mask controls.
+class ImagePanel : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
+{
+public:
+    explicit ImagePanel(TessarineProcessor& processor);
+    ~ImagePanel() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void mouseUp(const juce::MouseEvent& event) override;
+
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // Picks up a newly published grid and follows the scan line.
+    void timerCallback() override;
+
+    // Loads through the processor; a failure's text stays on screen until the next successful load.
+    void loadFile(const juce::File& file);
+
+    // The grid at grid size, one pixel per cell.
+    static juce::Image makePreviewImage(const ImageEngine::Grid& grid);
+
+    // Opens the file dialog; replaceable so tests can see a click without a real dialog.
+    std::function<void()> onBrowse;
+    void openFileChooser();
+
+    juce::Rectangle<int> getPreviewArea() const { return previewArea; }
+    const juce::String& getErrorText() const { return errorText; }
+    const juce::Image& getPreviewImage() const { return previewImage; }
+    float getLastScanPos() const { return lastScanPos; }
+    bool isDragOver() const { return dragOver; }
+    // Repaints this panel has asked for itself, so tests can check the timer's economy.
+    int getRepaintRequests() const { return repaintRequests; }
+
+private:
+    void requestRepaint();
+
+    TessarineProcessor& processor;
+    juce::Image previewImage;
+    int lastVersion = -1;
+    float lastScanPos = 0.0f;
+    bool dragOver = false;
+    juce::String errorText;
+    juce::Rectangle<int> previewArea;
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::atomic<float>* scanSyncValue = nullptr;
+    int repaintRequests = 0;
+
+public:
+    juce::ComboBox maskModeBox;
+    juce::ComboBox scanSyncBox;
+    juce::ComboBox scanLengthBox;
+    juce::ComboBox scanDirBox;
+    juce::Slider strengthSlider;
+    juce::Slider mixSlider;
+    juce::Slider freeRateSlider;
+    juce::Label maskModeLabel;
+    juce::Label scanSyncLabel;
+    juce::Label scanLengthLabel;
+    juce::Label scanDirLabel;
+    juce::Label strengthLabel;
+    juce::Label mixLabel;
+    juce::Label freeRateLabel;
+
+private:
+    std::unique_ptr<juce::ComboBoxParameterAttachment> maskModeAttachment;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> scanSyncAttachment;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> scanLengthAttachment;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> scanDirAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> strengthAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> mixAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> freeRateAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ImagePanel)
+};

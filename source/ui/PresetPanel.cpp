@@ -1,0 +1,249 @@
+#include "PresetPanel.h"
+
+#include "Palette.h"
+#include "UiDrawing.h"
+#include "UiFont.h"
+#include "core/TessarineProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+struct ControlSpec
+{
+    const char* parameterId;
+    const char* caption;
+    bool isToggle;
+};
+
+using RowSpecs = std::vector<std::vector<ControlSpec>>;
+
+// One row per choice, in choice order.
+const RowSpecs& treatmentSpecs()
+{
+    static const RowSpecs specs{
+        {},
+        {{"gray_bright", "BRIGHT", false}, {"gray_contrast", "CONTRAST", false}},
+        {{"dither_threshold", "THRESHOLD", false}, {"dither_spread", "SPREAD", false}},
+        {{"half_dot", "DOT SIZE", false}, {"half_angle", "ANGLE", false}},
+        {{"ascii_size", "CHAR SIZE", false}, {"ascii_invert", "INVERT", true}},
+        {{"poster_levels", "LEVELS", false}},
+        {{"edge_strength", "STRENGTH", false}, {"edge_invert", "INVERT", true}},
+    };
+    return specs;
+}
+
+const RowSpecs& distortionSpecs()
+{
+    static const RowSpecs specs{
+        {},
+        {{"shuffle_locality", "LOCALITY", false}, {"dist_seed", "SEED", false}},
+        {{"shift_range", "RANGE", false}, {"shift_lock", "LOCK AXIS", true}, {"dist_seed", "SEED", false}},
+        {{"mirror_h", "H ONLY", true}, {"mirror_v", "V ONLY", true}},
+        {{"dissolve_fade", "FADE", false}, {"dist_seed", "SEED", false}},
+        {{"dist_seed", "SEED", false}},
+        {{"glitch_bands", "BANDS", false},
+         {"glitch_corrupt", "CORRUPT", false},
+         {"dist_seed", "SEED", false}},
+        {},
+    };
+    return specs;
+}
+
+const juce::Colour separatorColour{0x1cb4bac6u};
+
+constexpr int toggleSlot = 78;
+constexpr int minimumKnobSlot = 54;
+
+juce::Font captionFont()
+{
+    return makeUiFont(10.5f, juce::Font::bold);
+}
+
+// Advance width of a line of text; GlyphArrangement measures the same way on JUCE 7 and 8.
+float textWidth(const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox(0, -1, true).getWidth();
+}
+} // namespace
+
+PresetPanel::PresetPanel(TessarineProcessor& processorToUse)
+    : processor(processorToUse),
+      treatmentPills(processor.parameters, "treatment", Choices::treatment, 24, 0, -1),
+      distortionPills(processor.parameters, "distortion", Choices::distortion, 24, 1, 0)
+{
+    buildRows(treatmentRows, Half::treatment);
+    buildRows(distortionRows, Half::distortion);
+
+    const auto attachMode = [this](const char* id, Half half)
+    {
+        auto* parameter = processor.parameters.getParameter(id);
+        jassert(parameter != nullptr);
+        auto attachment = std::make_unique<juce::ParameterAttachment>(
+            *parameter, [this, half](float value) { modeChanged(half, value); }, nullptr);
+        attachment->sendInitialUpdate();
+        return attachment;
+    };
+    treatmentAttachment = attachMode("treatment", Half::treatment);
+    distortionAttachment = attachMode("distortion", Half::distortion);
+
+    resetButton.setButtonText("RESET");
+    resetButton.setTooltip("Reset every image manipulation to its default");
+    resetButton.onClick = [this] { resetAll(); };
+    addAndMakeVisible(treatmentPills);
+    addAndMakeVisible(distortionPills);
+    addAndMakeVisible(resetButton);
+}
+
+PresetPanel::~PresetPanel() = default;
+
+void PresetPanel::buildRows(std::vector<Row>& rows, Half half)
+{
+    auto& state = processor.parameters;
+    for (const auto& specs : half == Half::treatment ? treatmentSpecs() : distortionSpecs())
+    {
+        Row row;
+        for (const auto& spec : specs)
+        {
+            ControlEntry entry;
+            entry.parameterId = spec.parameterId;
+            entry.caption = spec.caption;
+            entry.isToggle = spec.isToggle;
+            if (spec.isToggle)
+            {
+                entry.toggle = std::make_unique<juce::ToggleButton>(spec.caption);
+                entry.toggleAttachment =
+                    std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
+                        state, spec.parameterId, *entry.toggle);
+            }
+            else
+            {
+                entry.knob = std::make_unique<KnobWidget>(state, spec.parameterId, spec.caption, false);
+            }
+            addChildComponent(entry.component());
+            row.push_back(std::move(entry));
+        }
+        rows.push_back(std::move(row));
+    }
+}
+
+std::vector<PresetPanel::ControlView> PresetPanel::getRowControls(Half half, int modeIndex) const
+{
+    const auto& rows = half == Half::treatment ? treatmentRows : distortionRows;
+    std::vector<ControlView> views;
+    if (modeIndex < 0 || modeIndex >= static_cast<int>(rows.size()))
+        return views;
+    for (const auto& entry : rows[static_cast<size_t>(modeIndex)])
+        views.push_back({entry.parameterId, entry.caption, entry.isToggle, entry.component()});
+    return views;
+}
+
+void PresetPanel::modeChanged(Half half, float value)
+{
+    (half == Half::treatment ? currentTreatment : currentDistortion) = juce::roundToInt(value);
+
+    const auto show = [](std::vector<Row>& rows, int current)
+    {
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (auto& entry : rows[r])
+                entry.component()->setVisible(static_cast<int>(r) == current);
+    };
+    show(treatmentRows, currentTreatment);
+    show(distortionRows, currentDistortion);
+    resized();
+}
+
+void PresetPanel::resetAll()
+{
+    for (const auto* id : imageParameterIds)
+        if (auto* parameter = processor.parameters.getParameter(id))
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost(parameter->getDefaultValue());
+            parameter->endChangeGesture();
+        }
+}
+
+void PresetPanel::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    resetButton.setBounds(w - 76, 6, 62, 22);
+
+    const juce::Rectangle<int> content(14, 32, std::max(w - 28, 0), std::max(h - 40, 0));
+    const auto upper = content.getHeight() / 2;
+    layoutHalf(content.withHeight(upper), treatmentRows, treatmentCaptionArea, treatmentPills,
+               currentTreatment);
+    layoutHalf(content.withTrimmedTop(upper), distortionRows, distortionCaptionArea, distortionPills,
+               currentDistortion);
+}
+
+void PresetPanel::layoutHalf(juce::Rectangle<int> area, const std::vector<Row>& rows,
+                             juce::Rectangle<int>& captionArea, PillGroup& pills, int index)
+{
+    const auto x = area.getX();
+    const auto y = area.getY();
+    const auto w = area.getWidth();
+    const auto h = area.getHeight();
+
+    const auto captionH = std::min(h, 16);
+    captionArea = {x, y, w, captionH};
+    const auto top = y + captionH;
+    const auto restH = h - captionH;
+    auto wp = w;
+
+    if (index >= 0 && index < static_cast<int>(rows.size()))
+    {
+        const auto& row = rows[static_cast<size_t>(index)];
+        const auto font = captionFont();
+        std::vector<int> slots;
+        int total = 0;
+        for (const auto& entry : row)
+        {
+            const auto slot = entry.isToggle
+                                  ? toggleSlot
+                                  : std::max(static_cast<int>(std::ceil(textWidth(font, entry.caption))) + 8,
+                                             minimumKnobSlot);
+            slots.push_back(slot);
+            total += slot;
+        }
+
+        const auto used = std::min(w, total);
+        auto cx = x + w - used;
+        wp = w - used;
+        if (total >= 1)
+            wp -= std::min(wp, 10);
+
+        auto free = used;
+        for (size_t k = 0; k < row.size(); ++k)
+        {
+            const auto sw = std::min(free, slots[k]);
+            if (row[k].isToggle)
+                row[k].toggle->setBounds(cx + (sw - 74) / 2, top + (restH - 24) / 2, 74, 24);
+            else
+                row[k].knob->setBounds(cx, top, sw, std::max(restH - 2, 0));
+            cx += sw;
+            free -= sw;
+        }
+    }
+
+    const auto ph = std::min(pills.layoutPills(wp, false), restH);
+    pills.setBounds(x, top + (restH - ph) / 2 - 10, wp, ph);
+}
+
+void PresetPanel::paint(juce::Graphics& g)
+{
+    drawSectionHeader(g, getLocalBounds().toFloat(), "MODES", getPosition().toFloat());
+
+    const auto dx = distortionCaptionArea.getX();
+    const auto dy = distortionCaptionArea.getY();
+    g.setColour(separatorColour);
+    g.fillRect(dx - 2, dy - 5, getWidth() - 2 * dx + 4, 1);
+
+    g.setColour(Palette::textDim);
+    g.setFont(captionFont());
+    g.drawText("TREATMENT", treatmentCaptionArea, juce::Justification::centredLeft, true);
+    g.drawText("DISTORTION", distortionCaptionArea, juce::Justification::centredLeft, true);
+}
