@@ -36,11 +36,20 @@ juce::String formatParameterValue(ValueFormat format, float value)
     case ValueFormat::Decibels:
         return juce::String(value, 1) + " dB";
     case ValueFormat::Hertz:
-        if (value >= 1000.0f)
-            return juce::String(value / 1000.0f, 2) + " kHz";
+    {
+        // The unit follows the number as it will be shown: 9.999 shows as 10 Hz and 999.99994 (what a skewed
+        // range gives back for 1000) as 1.00 kHz, not as 10.00 Hz and 1000 Hz.
         if (value < 10.0f)
-            return juce::String(value, 2) + " Hz";
-        return juce::String(juce::roundToInt(value)) + " Hz";
+        {
+            const auto twoDecimals = juce::String(value, 2);
+            if (twoDecimals.getDoubleValue() < 10.0)
+                return twoDecimals + " Hz";
+        }
+        const auto whole = juce::roundToInt(value);
+        if (whole < 1000)
+            return juce::String(whole) + " Hz";
+        return juce::String(value / 1000.0f, 2) + " kHz";
+    }
     case ValueFormat::Milliseconds:
         return juce::String(juce::roundToInt(value)) + " ms";
     case ValueFormat::Integer:
@@ -92,9 +101,29 @@ void addChoiceParameter(Layout& layout, const juce::String& id, const juce::Stri
         juce::AudioParameterChoiceAttributes().withAutomatable(automatable)));
 }
 
+// A host may set a toggle anywhere between 0 and 1. JUCE's bool keeps that number while acting on the nearest
+// end, so the host would read back a value the plug-in never plays, and a restore that only compares what is
+// played could leave it there. This toggle holds the end it acts on.
+class Toggle final : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+protected:
+    void valueChanged(bool on) override
+    {
+        // getValue and setValue are public only on the base class; setValue with an exact end lands here
+        // again and stops.
+        auto& parameter = static_cast<juce::AudioProcessorParameter&>(*this);
+        const auto end = on ? 1.0f : 0.0f;
+        if (parameter.getValue() != end)
+            parameter.setValue(end);
+    }
+};
+
 void addBoolParameter(Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue)
 {
-    layout.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID{id, 1}, name, defaultValue));
+    layout.add(std::make_unique<Toggle>(juce::ParameterID{id, 1}, name, defaultValue));
 }
 } // namespace
 

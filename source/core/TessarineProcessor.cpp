@@ -1,7 +1,7 @@
 #include "TessarineProcessor.h"
 
 #include "EditorFactory.h"
-
+#include "ParameterState.h"
 #include "StateStreamCheck.h"
 
 #include "image/Distortions.h"
@@ -19,6 +19,7 @@ constexpr double smoothingSeconds = 0.03;
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double fallbackBpm = 120.0;
 constexpr double minimumSyncBpm = 20.0;
+constexpr double bypassFadeSeconds = 0.005;
 
 const juce::Identifier stateType{"TessarineState"};
 const juce::Identifier imageNameProperty{"imageName"};
@@ -96,7 +97,7 @@ TessarineProcessor::~TessarineProcessor()
     maskWorker.stopThread(2000);
 }
 
-void TessarineProcessor::prepareToPlay(double sampleRate, int)
+void TessarineProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     limiter.prepare(sampleRate);
     maskFilter.prepare(sampleRate);
@@ -114,6 +115,12 @@ void TessarineProcessor::prepareToPlay(double sampleRate, int)
     const auto latency = maskFilterDelay + limiter.latency();
     if (latency != getLatencySamples())
         setLatencySamples(latency);
+
+    bypassLatency = latency;
+    bypassDelay.setSize(2, latency + std::max(maximumBlockSize, maxSubBlock));
+    bypassDelay.clear();
+    bypassWritePos = 0;
+    bypassStep = 1.0f / static_cast<float>(std::max(1, juce::roundToInt(bypassFadeSeconds * sampleRate)));
 }
 
 bool TessarineProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
@@ -126,6 +133,16 @@ bool TessarineProcessor::isBusesLayoutSupported(const BusesLayout& layouts) cons
 
 void TessarineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processWithBypass(buffer, false);
+}
+
+void TessarineProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processWithBypass(buffer, true);
+}
+
+void TessarineProcessor::processWithBypass(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
 
     const auto numInputs = getTotalNumInputChannels();
@@ -134,6 +151,54 @@ void TessarineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
         buffer.clear(c, 0, n);
     const auto channels = std::min(buffer.getNumChannels(), 2);
     replaceNonFinite(buffer, channels);
+
+    // The delay line must hold the latency plus the piece being processed; a host block longer than
+    // prepareToPlay promised is run in pieces rather than growing the line here.
+    const auto capacity = bypassDelay.getNumSamples();
+    const auto room = capacity - bypassLatency;
+    const auto target = bypassed ? 1.0f : 0.0f;
+    int offset = 0;
+    do
+    {
+        const auto m = std::min(room, n - offset);
+        juce::AudioBuffer<float> piece(buffer.getArrayOfWritePointers(), channels, offset, m);
+        const auto start = bypassWritePos;
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto first = std::min(m, capacity - start);
+            bypassDelay.copyFrom(c, start, piece, c, 0, first);
+            bypassDelay.copyFrom(c, 0, piece, c, first, m - first);
+        }
+        bypassWritePos = (start + m) % capacity;
+
+        processChain(piece, offset);
+        offset += m;
+
+        if (bypassMix == target && target == 0.0f)
+            continue;
+        auto readPos = (start - bypassLatency + capacity) % capacity;
+        for (int i = 0; i < m; ++i)
+        {
+            bypassMix = bypassMix < target ? std::min(target, bypassMix + bypassStep)
+                                           : std::max(target, bypassMix - bypassStep);
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto dry = bypassDelay.getSample(c, readPos);
+                const auto wet = piece.getSample(c, i);
+                piece.setSample(c, i, bypassMix >= 1.0f ? dry : wet + bypassMix * (dry - wet));
+            }
+            readPos = readPos + 1 == capacity ? 0 : readPos + 1;
+        }
+    } while (offset < n);
+
+    feedRing(buffer, outputTap);
+    feedPeaks(buffer, outputPeak);
+}
+
+void TessarineProcessor::processChain(juce::AudioBuffer<float>& buffer, int hostOffset) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    const auto channels = buffer.getNumChannels();
 
     pickUpNewMask();
 
@@ -158,6 +223,9 @@ void TessarineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
     hostBpm = bpm;
 
     const auto rate = getSampleRate() > 0.0 ? getSampleRate() : fallbackSampleRate;
+    // A piece of a longer host block starts later than the position the play head gives for the block.
+    if (hasPpq && playing)
+        ppq += static_cast<double>(hostOffset) * bpm / 60.0 / rate;
     ScanClock clock;
     clock.synced = value(Param::scanSync) < 0.5f && playing && hasPpq;
     clock.ppq = ppq;
@@ -194,11 +262,7 @@ void TessarineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mi
         processSubBlock(subBlock, offset, clock);
     }
 
-    juce::AudioBuffer<float> processed(buffer.getArrayOfWritePointers(), channels, 0, n);
-    limiter.process(processed);
-
-    feedRing(buffer, outputTap);
-    feedPeaks(buffer, outputPeak);
+    limiter.process(buffer);
 }
 
 void TessarineProcessor::processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
@@ -433,13 +497,18 @@ void TessarineProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    restoreState(data, sizeInBytes);
+}
+
+bool TessarineProcessor::restoreState(const void* data, int sizeInBytes)
+{
     if (data == nullptr || sizeInBytes <= 0 ||
         !StateStreamCheck::isWellFormed(data, static_cast<size_t>(sizeInBytes)))
-        return;
+        return false;
 
     const auto root = juce::ValueTree::readFromData(data, static_cast<size_t>(sizeInBytes));
     if (!root.isValid() || root.getType() != stateType)
-        return;
+        return false;
 
     // The stream format has no length or checksum: a cut-off state still parses, with the missing values
     // read as zeros. Only a state that writes back to exactly the bytes handed in is complete.
@@ -447,20 +516,21 @@ void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
     root.writeToStream(rewritten);
     if (rewritten.getDataSize() != static_cast<size_t>(sizeInBytes) ||
         std::memcmp(rewritten.getData(), data, static_cast<size_t>(sizeInBytes)) != 0)
-        return;
+        return false;
 
     // A stored value that is not a finite number would reach the audio path as NaN: refuse the whole state.
     const auto params = root.getChildWithName(parameters.state.getType());
     for (const auto& child : params)
         if (!std::isfinite(static_cast<double>(child.getProperty("value"))))
-            return;
+            return false;
     if (params.isValid())
-        parameters.replaceState(params);
+        ParameterState::restore(parameters, params);
 
     if (const auto* bytes = root.getProperty(imageDataProperty).getBinaryData())
         decodeImage(*bytes, root.getProperty(imageNameProperty).toString());
 
     requestMaskRebuild();
+    return true;
 }
 
 juce::AudioProcessorEditor* TessarineProcessor::createEditor()

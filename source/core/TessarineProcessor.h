@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldValueReporter.h"
 #include "Parameters.h"
 #include "ScanClock.h"
 #include "dsp/AnalysisRing.h"
@@ -41,6 +42,10 @@ public:
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // While the host bypasses us the output is the input delayed by the reported latency; the chain keeps
+    // running underneath, so switching either way is a short crossfade between two aligned signals.
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 2.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -54,6 +59,8 @@ public:
     void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // setStateInformation that says whether the state was taken (false: refused whole, nothing changed).
+    bool restoreState(const void* data, int sizeInBytes);
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // Picture intake; each returns an empty string on success, otherwise the text to show the user.
@@ -91,6 +98,8 @@ private:
     };
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
+    void processWithBypass(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void processChain(juce::AudioBuffer<float>& buffer, int hostOffset) noexcept;
     void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
                          const ScanClock& clock) noexcept;
     void pickUpNewMask() noexcept;
@@ -130,10 +139,20 @@ private:
     float lastInputGain = 1.0f;
     OutputLimiter limiter;
 
+    // The input, delayed by the reported latency, for the bypassed output. Sized in prepareToPlay to the
+    // latency plus the largest piece the chain is handed at once.
+    juce::AudioBuffer<float> bypassDelay{2, maskFilterDelay + maxSubBlock};
+    int bypassLatency = maskFilterDelay;
+    int bypassWritePos = 0;
+    float bypassMix = 0.0f; // 0 = processed, 1 = bypassed
+    float bypassStep = 1.0f;
+
     // Rebuild bookkeeping for waitForMask: requests counted, and the last request a published rebuild
     // covered.
     std::atomic<int> rebuildsRequested{0};
     std::atomic<int> rebuildsCovered{0};
+
+    HeldValueReporter heldValues{*this};
 
     MaskWorker maskWorker;
 

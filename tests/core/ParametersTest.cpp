@@ -76,6 +76,7 @@ TEST_F(LayoutFixture, NamesDefaultsAndTheirTexts)
         {"fx_delay_fb", "Delay Feedback", 0.35f, "35 %"},
         {"fx_eq_on", "EQ3 On", 1.0f, "On"},
         {"fx_eq1_freq", "EQ3 Node 1 Frequency", 100.0f, "100 Hz"},
+        {"fx_eq2_freq", "EQ3 Node 2 Frequency", 1000.0f, "1.00 kHz"},
         {"fx_eq2_q", "EQ3 Node 2 Q", 0.71f, "0.71"},
         {"fx_eq3_freq", "EQ3 Node 3 Frequency", 8000.0f, "8.00 kHz"},
         {"fx_eq3_mode", "EQ3 Node 3 Mode", 0.0f, "Bell"},
@@ -118,13 +119,28 @@ TEST(ValueFormatTest, FormatsEachCode)
         {ValueFormat::Decibels, 0.0f, "0.0 dB"},       {ValueFormat::Hertz, 8000.0f, "8.00 kHz"},
         {ValueFormat::Hertz, 1000.0f, "1.00 kHz"},     {ValueFormat::Hertz, 0.25f, "0.25 Hz"},
         {ValueFormat::Hertz, 4.0f, "4.00 Hz"},         {ValueFormat::Hertz, 350.0f, "350 Hz"},
-        {ValueFormat::Hertz, 200.0f, "200 Hz"},        {ValueFormat::Hertz, 999.7f, "1000 Hz"},
+        {ValueFormat::Hertz, 200.0f, "200 Hz"},        {ValueFormat::Hertz, 999.7f, "1.00 kHz"},
         {ValueFormat::Milliseconds, 350.0f, "350 ms"}, {ValueFormat::Integer, -37.0f, "-37"},
         {ValueFormat::Degrees, 45.0f, "45\xc2\xb0"},   {static_cast<ValueFormat>(42), 1.5f, "1.50"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatParameterValue(c.format, c.value), juce::String(juce::CharPointer_UTF8(c.text)))
             << static_cast<int>(c.format) << " " << c.value;
+}
+
+// The unit is chosen on the number as it is shown, so a value that rounds onto a boundary shows in the unit
+// above it (999.99994 is what the skewed EQ range gives back for 1000).
+TEST(ValueFormatTest, HertzUnitFollowsTheRoundedValue)
+{
+    const FormatCase cases[] = {
+        {ValueFormat::Hertz, 999.99994f, "1.00 kHz"}, {ValueFormat::Hertz, 1000.0f, "1.00 kHz"},
+        {ValueFormat::Hertz, 999.5f, "1.00 kHz"},     {ValueFormat::Hertz, 999.4f, "999 Hz"},
+        {ValueFormat::Hertz, 9.9999f, "10 Hz"},       {ValueFormat::Hertz, 10.0f, "10 Hz"},
+        {ValueFormat::Hertz, 9.996f, "10 Hz"},        {ValueFormat::Hertz, 9.99f, "9.99 Hz"},
+        {ValueFormat::Hertz, 10.4f, "10 Hz"},         {ValueFormat::Hertz, 9999.9f, "10.00 kHz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatParameterValue(c.format, c.value), c.text) << c.value;
 }
 
 TEST(ValueFormatTest, ParsesTypedText)

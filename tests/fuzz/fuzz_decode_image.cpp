@@ -1,7 +1,6 @@
 // Picture bytes from anywhere (dropped files, restored sessions) go through the decoder: whatever they are,
 // it must refuse them or hand back a picture within the agreed size that turns into a proper grid and mask.
 #include "image/GridConversion.h"
-#include "image/PictureBounds.h"
 #include "image/PictureDecoder.h"
 
 #include <cstdint>
@@ -39,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const auto w = picture.getWidth();
     const auto h = picture.getHeight();
-    require(w > 0 && h > 0 && w <= ImageEngine::maxPictureSide && h <= ImageEngine::maxPictureSide
-                && static_cast<long long>(w) * h <= ImageEngine::maxPicturePixels,
+    require(w > 0 && h > 0 && w <= ImageEngine::maxPictureSide && h <= ImageEngine::maxPictureSide &&
+                static_cast<long long>(w) * h <= ImageEngine::maxPicturePixels,
             "decoded a picture beyond the agreed size");
 
     const auto grid = ImageEngine::makeGrid(picture);

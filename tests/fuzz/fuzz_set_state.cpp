@@ -1,12 +1,14 @@
 // A host hands back whatever session bytes it kept, truncated or damaged ones included. Restoring them must
-// neither crash nor wedge the plug-in: afterwards it still saves a state, and a state it saved restores to
-// itself.
+// neither crash nor wedge the plug-in: afterwards it still saves a state that says exactly what it plays, and
+// a state it saved restores to itself.
 #include "core/TessarineProcessor.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace
 {
@@ -29,6 +31,29 @@ TessarineProcessor& processor()
     juce::ignoreUnused(initialiser);
     return *instance;
 }
+
+// One entry per parameter at the value the processor plays, and the picture properties only with a picture.
+void requireDescribes(TessarineProcessor& p, const juce::MemoryBlock& saved)
+{
+    const auto tree = juce::ValueTree::readFromData(saved.getData(), saved.getSize());
+    const auto params = tree.getChildWithName("PARAMETERS");
+    require(tree.getNumChildren() == 1 && params.getNumChildren() == numParameters,
+            "the saved state does not hold one entry per parameter");
+    std::set<juce::String> seen;
+    for (const auto& entry : params)
+    {
+        const auto id = entry.getProperty("id").toString();
+        const auto* played = p.parameters.getRawParameterValue(id);
+        require(played != nullptr && seen.insert(id).second,
+                "the saved state names an unknown or repeated ID");
+        require(static_cast<double>(entry.getProperty("value", std::nan(""))) ==
+                    static_cast<double>(played->load()),
+                "a saved parameter value is not the one played");
+    }
+    const auto hasPicture = !p.getImageBytes().isEmpty();
+    require(tree.hasProperty("imageData") == hasPicture && tree.hasProperty("imageName") == hasPicture,
+            "the picture properties do not match the loaded picture");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -44,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     juce::MemoryBlock after;
     p.getStateInformation(after);
     require(!after.isEmpty(), "no state after restoring");
+    requireDescribes(p, after);
 
     if (after != before)
     {

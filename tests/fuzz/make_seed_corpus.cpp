@@ -30,15 +30,18 @@ juce::Image drawn(int width, int height, const std::function<void(juce::Graphics
 
 std::vector<Seed> pictures()
 {
-    const auto checker = [](juce::Graphics& g) {
+    const auto checker = [](juce::Graphics& g)
+    {
         g.fillCheckerBoard({0.0f, 0.0f, 20.0f, 12.0f}, 4.0f, 4.0f, juce::Colours::orange,
                            juce::Colours::transparentBlack);
     };
-    const auto gradient = [](juce::Graphics& g) {
+    const auto gradient = [](juce::Graphics& g)
+    {
         g.setGradientFill({juce::Colours::red, 0.0f, 0.0f, juce::Colours::blue, 24.0f, 16.0f, false});
         g.fillAll();
     };
-    const auto ellipse = [](juce::Graphics& g) {
+    const auto ellipse = [](juce::Graphics& g)
+    {
         g.fillAll(juce::Colours::darkgreen);
         g.setColour(juce::Colours::white);
         g.fillEllipse(3.0f, 2.0f, 10.0f, 8.0f);
@@ -47,7 +50,8 @@ std::vector<Seed> pictures()
     return {{"half.png", upperHalfWhitePng(32, 24)},
             {"alpha.png", makePicture(20, 12, checker, false, true)},
             {"gradient.jpg", makePicture(24, 16, gradient, true)},
-            {"grey.jpg", makePicture(8, 8, [](juce::Graphics& g) { g.fillAll(juce::Colours::grey); }, true)},
+            {"grey.jpg", makePicture(
+                             8, 8, [](juce::Graphics& g) { g.fillAll(juce::Colours::grey); }, true)},
             {"ellipse.gif", TestGif::encode(drawn(16, 12, ellipse))},
             {"dot.gif", TestGif::encode(dot)}};
 }
@@ -87,6 +91,31 @@ std::vector<Seed> states(const std::vector<Seed>& images)
         }
         const auto stem = picture.name.upToLastOccurrenceOf(".", false, false);
         seeds.push_back({stem + ".state", stateOf(processor)});
+    }
+    return seeds;
+}
+
+// Past findings, kept as test fixtures. They are not states the plug-in writes, so they need not restore to
+// themselves, only to a state that does.
+std::vector<Seed> findings()
+{
+    std::vector<Seed> seeds;
+    const juce::File folder(TESSARINE_STATE_FIXTURES);
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*.bin"))
+    {
+        Seed seed{file.getFileName(), {}};
+        TessarineProcessor processor;
+        if (!file.loadFileAsData(seed.bytes))
+            return {};
+        processor.setStateInformation(seed.bytes.getData(), static_cast<int>(seed.bytes.getSize()));
+        const auto restored = stateOf(processor);
+        processor.setStateInformation(restored.getData(), static_cast<int>(restored.getSize()));
+        if (stateOf(processor) != restored)
+        {
+            std::fprintf(stderr, "finding %s still breaks the state invariant\n", seed.name.toRawUTF8());
+            return {};
+        }
+        seeds.push_back(std::move(seed));
     }
     return seeds;
 }
@@ -135,12 +164,21 @@ int main(int argc, char** argv)
         }
     }
 
-    if (!write(root.getChildFile("image"), images) || !write(root.getChildFile("state"), saved))
+    const auto found = findings();
+    if (found.empty())
+    {
+        std::fprintf(stderr, "no past findings in %s\n", TESSARINE_STATE_FIXTURES);
+        return 1;
+    }
+    auto allStates = saved;
+    allStates.insert(allStates.end(), found.begin(), found.end());
+
+    if (!write(root.getChildFile("image"), images) || !write(root.getChildFile("state"), allStates))
     {
         std::fprintf(stderr, "could not write the corpus into %s\n", root.getFullPathName().toRawUTF8());
         return 1;
     }
-    std::printf("%zu pictures and %zu states in %s\n", images.size(), saved.size(),
-                root.getFullPathName().toRawUTF8());
+    std::printf("%zu pictures and %zu states (%zu of them past findings) in %s\n", images.size(),
+                allStates.size(), found.size(), root.getFullPathName().toRawUTF8());
     return 0;
 }

@@ -117,6 +117,19 @@ juce::AudioProcessorParameter* parameterNamed(juce::AudioPluginInstance& instanc
     return match;
 }
 
+// Runs samples start to start + n of the input through the plug-in as one host block, into the output.
+void processSlice(juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                  juce::AudioBuffer<float>& output, int start, int n)
+{
+    juce::AudioBuffer<float> block(2, n);
+    for (int c = 0; c < 2; ++c)
+        block.copyFrom(c, 0, input, c, start, n);
+    juce::MidiBuffer midi;
+    instance.processBlock(block, midi);
+    for (int c = 0; c < 2; ++c)
+        output.copyFrom(c, start, block, c, 0, n);
+}
+
 void processSilence(juce::AudioPluginInstance& instance, int blockSize)
 {
     juce::AudioBuffer<float> buffer(2, blockSize);
@@ -247,16 +260,10 @@ TEST_P(Vst3HostAtRate, PassesAudioThroughDelayedByReportedLatency)
     // Uneven block sizes, as hosts deliver them.
     const int blockSizes[] = {maxBlock, 100, 1, 333, 64};
     juce::AudioBuffer<float> output(2, total);
-    juce::MidiBuffer midi;
     for (int start = 0, k = 0; start < total; ++k)
     {
         const auto n = std::min(blockSizes[k % 5], total - start);
-        juce::AudioBuffer<float> block(2, n);
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom(c, 0, input, c, start, n);
-        plugin->processBlock(block, midi);
-        for (int c = 0; c < 2; ++c)
-            output.copyFrom(c, start, block, c, 0, n);
+        processSlice(*plugin, input, output, start, n);
         start += n;
     }
     plugin->releaseResources();
@@ -289,6 +296,80 @@ INSTANTIATE_TEST_SUITE_P(Rates, Vst3HostAtRate,
                                            std::pair{96000.0, 2144}),
                          [](const auto& rate)
                          { return "rate" + std::to_string(static_cast<int>(rate.param.first)); });
+
+// The host's bypass switch keeps the timing: bypassed, the output is the input delayed by the reported
+// latency, and turning it on or off fades instead of jumping between the processed and the bypassed signal.
+TEST(Vst3Host, BypassKeepsTheLatencyAndFades)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+    auto plugin = loadPlugin(sampleRate, blockSize);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(sampleRate, blockSize);
+    const auto latency = hostSideLatencyOnceSettled(*plugin, 2096);
+    ASSERT_EQ(latency, 2096);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+
+    // At -12 dB the processed output is about a quarter of the bypassed one: both switches change the level.
+    auto* level = parameterNamed(*plugin, "Level");
+    ASSERT_NE(level, nullptr);
+    level->setValueNotifyingHost(1.0f / 3.0f); // -24 .. +12 dB
+
+    const int total = static_cast<int>(sampleRate * 3.0);
+    const int bypassOn = static_cast<int>(sampleRate);
+    const int bypassOff = static_cast<int>(sampleRate * 2.0);
+    juce::AudioBuffer<float> input(2, total);
+    for (int n = 0; n < total; ++n)
+        for (int c = 0; c < 2; ++c)
+            input.setSample(c, n,
+                            static_cast<float>(0.5 * std::sin(2.0 * juce::MathConstants<double>::pi *
+                                                              (c == 0 ? 440.0 : 660.0) * n / sampleRate)));
+
+    juce::AudioBuffer<float> output(2, total);
+    for (int start = 0; start < total; start += blockSize)
+    {
+        if (start == bypassOn)
+            bypass->setValueNotifyingHost(1.0f);
+        if (start == bypassOff)
+            bypass->setValueNotifyingHost(0.0f);
+        const auto n = std::min(blockSize, total - start);
+        processSlice(*plugin, input, output, start, n);
+    }
+    plugin->releaseResources();
+
+    const int fade = static_cast<int>(sampleRate * 0.01);
+    const auto gain = juce::Decibels::decibelsToGain(-12.0f);
+    for (int c = 0; c < 2; ++c)
+    {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        const auto* in = input.getReadPointer(c);
+        const auto* out = output.getReadPointer(c);
+
+        float bypassedError = 0.0f;
+        for (int n = bypassOn + fade; n < bypassOff; ++n)
+            bypassedError = std::max(bypassedError, std::abs(out[n] - in[n - latency]));
+        EXPECT_EQ(bypassedError, 0.0f) << "bypassed output is not the input delayed by " << latency;
+
+        float processedError = 0.0f;
+        for (int n = latency + fade; n < bypassOn; ++n)
+            processedError = std::max(processedError, std::abs(out[n] - gain * in[n - latency]));
+        for (int n = bypassOff + fade; n < total; ++n)
+            processedError = std::max(processedError, std::abs(out[n] - gain * in[n - latency]));
+        EXPECT_LT(processedError, 1.0e-4f) << "processed output is not the delayed input at -12 dB";
+
+        float ownStep = 0.0f;
+        for (int n = 1; n < total; ++n)
+            ownStep = std::max(ownStep, std::abs(in[n] - in[n - 1]));
+        for (const auto at : {bypassOn, bypassOff})
+        {
+            float step = 0.0f;
+            for (int n = at - blockSize; n < at + 2 * blockSize; ++n)
+                step = std::max(step, std::abs(out[n] - out[n - 1]));
+            EXPECT_LE(step, ownStep * 1.02f) << "a step at the switch at sample " << at;
+        }
+    }
+}
 
 // JUCE's host only collects program names through a program-change parameter, which a one-program plug-in
 // does not export; other hosts read the program list, so check that.
@@ -365,6 +446,80 @@ TEST(Vst3Host, StateRestoresEveryParameterInAFreshInstance)
         }
 }
 
+// A host reads back what a parameter holds, saves, changes things and restores: every parameter must read as
+// before. Random normalised values put toggles, choices and whole-number parameters between their steps,
+// where the plug-in holds the nearest step and tells the host so (pluginval's "not restored on
+// setStateInformation").
+TEST(Vst3Host, StateBringsBackEveryParameterAsTheHostReadIt)
+{
+    constexpr int blockSize = 256;
+    auto plugin = loadPlugin(48000.0, blockSize);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, blockSize);
+
+    // The last one is the wrapper's bypass switch, which is the host's, not part of the state.
+    const auto& hosted = plugin->getParameters();
+    const auto ours = hosted.size() - 1;
+    ASSERT_EQ(ours, expectedParameterCount);
+
+    const auto isStep = [](juce::AudioProcessorParameter& p, float v)
+    {
+        const auto steps = p.getNumSteps();
+        if (steps <= 1 || steps >= juce::AudioProcessor::getDefaultNumParameterSteps())
+            return true;
+        const auto scaled = v * static_cast<float>(steps - 1);
+        return std::abs(scaled - std::round(scaled)) < 1.0e-4f;
+    };
+    // Sets random values, lets the processor and the controller take them, and waits until the plug-in has
+    // told the host which steps it holds.
+    juce::Random random(20251215);
+    const auto randomise = [&]
+    {
+        for (int i = 0; i < ours; ++i)
+            hosted[i]->setValue(random.nextFloat());
+        processSilence(*plugin, blockSize);
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+            bool settled = true;
+            for (int i = 0; i < ours; ++i)
+                settled = settled && isStep(*hosted[i], hosted[i]->getValue());
+            if (settled)
+                break;
+        }
+    };
+
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        randomise();
+        std::vector<float> read;
+        int stepped = 0;
+        for (int i = 0; i < ours; ++i)
+        {
+            read.push_back(hosted[i]->getValue());
+            EXPECT_TRUE(isStep(*hosted[i], read.back()))
+                << hosted[i]->getName(1024) << " reads " << read.back() << ", between its steps";
+            if (hosted[i]->getNumSteps() < juce::AudioProcessor::getDefaultNumParameterSteps())
+                ++stepped;
+        }
+        // The host sees ten toggles and eleven choices as stepped; whole-number parameters look continuous
+        // to it, but hold whole numbers all the same.
+        EXPECT_EQ(stepped, 21);
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation(state);
+        ASSERT_GT(state.getSize(), 0u);
+        randomise();
+        plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+        for (int i = 0; i < ours; ++i)
+            EXPECT_NEAR(hosted[i]->getValue(), read[static_cast<size_t>(i)], 1.0e-6f)
+                << hosted[i]->getName(1024) << " not restored";
+    }
+    plugin->releaseResources();
+}
+
 // The editor as a host shows it: on the desktop (a virtual X display under ctest), resized by the host.
 TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
 {
@@ -372,7 +527,8 @@ TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
         GTEST_SKIP() << "needs a display; ctest runs this under xvfb-run";
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE(display, nullptr);
-    const auto f = juce::jlimit(0.5f, 1.0f, (static_cast<float>(display->userArea.getHeight()) - 100.0f) / 830.0f);
+    const auto f =
+        juce::jlimit(0.5f, 1.0f, (static_cast<float>(display->userArea.getHeight()) - 100.0f) / 830.0f);
 
     auto instance = loadPlugin();
     ASSERT_NE(instance, nullptr);
@@ -394,14 +550,16 @@ TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
     {
         int width, height, expectedWidth, expectedHeight;
     };
-    const Case cases[] = {{560, 415, 560, 415}, {1680, 1245, 1680, 1245}, {300, 200, 560, 415},
-                          {3000, 2000, 1680, 1245}};
+    const Case cases[] = {
+        {560, 415, 560, 415}, {1680, 1245, 1680, 1245}, {300, 200, 560, 415}, {3000, 2000, 1680, 1245}};
     for (const auto& c : cases)
     {
         editor->setSize(c.width, c.height);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-        EXPECT_NEAR(editor->getWidth(), c.expectedWidth, wrapperRounding) << "asked " << c.width << "x" << c.height;
-        EXPECT_NEAR(editor->getHeight(), c.expectedHeight, wrapperRounding) << "asked " << c.width << "x" << c.height;
+        EXPECT_NEAR(editor->getWidth(), c.expectedWidth, wrapperRounding)
+            << "asked " << c.width << "x" << c.height;
+        EXPECT_NEAR(editor->getHeight(), c.expectedHeight, wrapperRounding)
+            << "asked " << c.width << "x" << c.height;
     }
     editor->setSize(1400, 830); // off the ratio, as a host might ask
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
