@@ -1,7 +1,5 @@
 #include "PictureDecoder.h"
 
-#include "PictureBounds.h"
-
 #include <png.h>
 #include <jpeglib.h>
 #include <gif_lib.h>
@@ -77,6 +75,22 @@ struct JpegErrors
 
 void jpegQuiet(j_common_ptr) {}
 
+// In place, four bytes per pixel; K darkens every channel.
+void cmykToRgba(std::vector<uint8_t>& pixels, bool inverted)
+{
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+    {
+        auto* p = pixels.data() + i;
+        const unsigned k = inverted ? p[3] : 255u - p[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            const unsigned paper = inverted ? p[c] : 255u - p[c];
+            p[c] = static_cast<uint8_t>((paper * k + 127u) / 255u);
+        }
+        p[3] = 255;
+    }
+}
+
 // Only trivially destructible locals live between the setjmp and a possible jump.
 bool readJpeg(const void* data, size_t size, std::vector<uint8_t>& rgba, int& width, int& height)
 {
@@ -97,7 +111,9 @@ bool readJpeg(const void* data, size_t size, std::vector<uint8_t>& rgba, int& wi
         jpeg_destroy_decompress(&info);
         return false;
     }
-    info.out_color_space = JCS_EXT_RGBA;
+    // Print and photo tools write CMYK, or YCCK, which libjpeg turns into CMYK; those are converted below.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
@@ -108,8 +124,12 @@ bool readJpeg(const void* data, size_t size, std::vector<uint8_t>& rgba, int& wi
         JSAMPROW row = rgba.data() + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
+    // Adobe's tools store CMYK inverted (0 = full ink) and mark the file with their APP14 segment.
+    const bool inverted = info.saw_Adobe_marker != 0;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    if (cmyk)
+        cmykToRgba(rgba, inverted);
     return true;
 }
 
@@ -239,7 +259,7 @@ bool startsWith(const void* data, size_t size, const void* signature, size_t len
 
 juce::Image decodePicture(const void* data, size_t size)
 {
-    if (data == nullptr || size < 5 || !isDeclaredSizeAcceptable(data, size))
+    if (data == nullptr || size < 5)
         return {};
 
     static const uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

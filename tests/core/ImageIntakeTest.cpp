@@ -1,7 +1,11 @@
 #include "support/GifEncoder.h"
 #include "support/TestSupport.h"
 
+#include "image/PictureDecoder.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace TestSupport;
 
@@ -116,8 +120,9 @@ TEST_F(IntakeFixture, EachFormatDecodesByItsOwnSignature)
     juce::MemoryOutputStream png, jpeg;
     juce::PNGImageFormat().writeImageToStream(picture, png);
     juce::JPEGImageFormat().writeImageToStream(picture, jpeg);
-    const std::pair<const char*, juce::MemoryBlock> cases[] = {
-        {"p.png", png.getMemoryBlock()}, {"p.jpg", jpeg.getMemoryBlock()}, {"p.gif", TestGif::encode(picture)}};
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {{"p.png", png.getMemoryBlock()},
+                                                               {"p.jpg", jpeg.getMemoryBlock()},
+                                                               {"p.gif", TestGif::encode(picture)}};
     for (const auto& [name, bytes] : cases)
     {
         ASSERT_EQ(processor.decodeImage(bytes, name), "") << name;
@@ -151,10 +156,11 @@ TEST_F(IntakeFixture, LoadingTheSameFileTwiceGivesTheSameGridAndMask)
                                 for (int x = 0; x < 16; x += 2)
                                     for (int y = 0; y < 16; ++y)
                                         image.setPixelAt(x, y, juce::Colours::white);
-                                juce::MemoryOutputStream out;
-                                juce::PNGImageFormat().writeImageToStream(image, out);
-                                return out.getMemoryBlock();
+                                return TestGif::encode(image);
                             }());
+    juce::MemoryBlock stored;
+    ASSERT_TRUE(file.loadFileAsData(stored));
+    ASSERT_TRUE(stored.getSize() > 6 && std::memcmp(stored.getData(), "GIF89a", 6) == 0) << "not a GIF";
     ASSERT_EQ(processor.loadImageFile(file), "");
     ASSERT_TRUE(processor.waitForMask(5000));
     const auto first = processor.getMaskSnapshot();
@@ -164,6 +170,31 @@ TEST_F(IntakeFixture, LoadingTheSameFileTwiceGivesTheSameGridAndMask)
     EXPECT_GT(second.version, first.version);
     EXPECT_EQ(second.grid->red, first.grid->red);
     EXPECT_EQ(second.mask->left, first.mask->left);
+}
+
+// Each decoder checks the size its library reads from the header before it allocates any pixels: real,
+// cheap pictures one pixel past the limit are refused, and the largest side allowed still decodes.
+TEST_F(IntakeFixture, PicturesPastTheSizeLimitAreRefused)
+{
+    using ImageEngine::maxPictureSide;
+    for (const auto width : {maxPictureSide + 1, maxPictureSide})
+    {
+        const auto accepted = width <= maxPictureSide;
+        juce::Image picture(juce::Image::RGB, width, 8, true);
+        picture.clear(picture.getBounds().withWidth(width / 2), juce::Colours::white);
+        juce::MemoryOutputStream png, jpeg;
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(picture, png));
+        ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(picture, jpeg));
+        const std::pair<const char*, juce::MemoryBlock> cases[] = {{"wide.png", png.getMemoryBlock()},
+                                                                   {"wide.jpg", jpeg.getMemoryBlock()},
+                                                                   {"wide.gif", TestGif::encode(picture)}};
+        for (const auto& [name, bytes] : cases)
+            EXPECT_EQ(ImageEngine::decodePicture(bytes.getData(), bytes.getSize()).isValid(), accepted)
+                << name << " " << width << " pixels wide";
+    }
+    const juce::Image wide(juce::Image::RGB, maxPictureSide + 1, 2, true);
+    EXPECT_EQ(processor.decodeImage(TestGif::encode(wide), "wide.gif"), unsupported);
+    expectCurrentPictureKept();
 }
 
 // Headers can declare sizes that would need gigabytes to decode; those are refused before decoding.

@@ -1,5 +1,4 @@
 #include "image/GridConversion.h"
-#include "image/PictureBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -86,28 +85,5 @@ TEST(GridConversionTest, MaskMixesChannelsAndFlipsRows)
     EXPECT_FLOAT_EQ(mask.at(mask.right, 0, 0), 0.5f);
     EXPECT_FLOAT_EQ(mask.right[19199], 0.5f);
     EXPECT_FLOAT_EQ(mask.at(mask.left, 0, 0), 0.5f);
-}
-
-TEST(PictureBoundsTest, ReadsDeclaredSizesWithoutDecoding)
-{
-    juce::MemoryOutputStream png;
-    juce::PNGImageFormat().writeImageToStream(filled(37, 21, juce::Colours::red), png);
-    juce::MemoryOutputStream jpeg;
-    juce::JPEGImageFormat().writeImageToStream(filled(37, 21, juce::Colours::red), jpeg);
-    for (const auto& bytes : {png.getMemoryBlock(), jpeg.getMemoryBlock()})
-    {
-        const auto* block = &bytes;
-        const auto size = ImageEngine::readDeclaredSize(block->getData(), block->getSize());
-        ASSERT_TRUE(size.has_value());
-        EXPECT_EQ(size->width, 37);
-        EXPECT_EQ(size->height, 21);
-        EXPECT_TRUE(ImageEngine::isDeclaredSizeAcceptable(block->getData(), block->getSize()));
-    }
-    const juce::uint8 gif[] = {'G', 'I', 'F', '8', '9', 'a', 0x10, 0x00, 0x08, 0x00};
-    ASSERT_TRUE(ImageEngine::readDeclaredSize(gif, sizeof(gif)).has_value());
-    EXPECT_EQ(ImageEngine::readDeclaredSize(gif, sizeof(gif))->width, 16);
-    EXPECT_FALSE(ImageEngine::readDeclaredSize("hello", 5).has_value());
-    const juce::uint8 brokenJpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00};
-    EXPECT_FALSE(ImageEngine::readDeclaredSize(brokenJpeg, sizeof(brokenJpeg)).has_value());
 }
 } // namespace
