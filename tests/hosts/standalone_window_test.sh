@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the Standalone app on a virtual X display, takes a screenshot of the screen and checks that the
 # editor's window is there and drawn (panel colours at the panels, not a blank or black window), then closes it.
+# Then loads a picture the way a user would: a click on the picture area opens the file dialog, the path is
+# typed and confirmed, and the preview must show the picture.
 # Usage: standalone_window_test.sh STANDALONE_BINARY [SCREENSHOT_OUT]
 set -uo pipefail
 
@@ -74,6 +76,36 @@ gap=$(pixel "$(awk -v x="$X" -v s="$scale" 'BEGIN { printf "%d", x + 730 * s }')
             "$(awk -v y="$top" -v s="$scale" 'BEGIN { printf "%d", y + 400 * s }')")
 near "$gap" 0x0d 0x11 0x1c 26 || fail "the gap between panels is not the window's background: $gap"
 echo "panel colours found at $checked panels"
+
+# Loading a picture: a solid colour, so the preview's colour proves it arrived.
+convert -size 64x48 xc:'#e02020' "$work/red.png" || fail "could not make the test picture"
+design_point() { # dx dy -> "x y" on screen
+    awk -v x="$X" -v y="$top" -v dx="$1" -v dy="$2" -v s="$scale" 'BEGIN { printf "%d %d", x + dx * s, y + dy * s }'
+}
+read -r cx cy <<<"$(design_point 369 247)"
+before=$(pixel "$cx" "$cy")
+xdotool mousemove --sync "$cx" "$cy" click 1
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Choose an image$' | head -1)
+[ -n "$dialog" ] || fail "a click on the picture area did not open the file dialog"
+sleep 1
+# The file name box sits just above the dialog's buttons; it needs a click before it takes typing.
+eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
+xdotool mousemove --sync $((DIALOG_X + DIALOG_WIDTH / 2)) $((DIALOG_Y + DIALOG_HEIGHT - 62)) click 1
+xdotool type --delay 20 "$work/red.png"
+# JUCE's own dialog takes a typed path in two steps: Return goes to its folder and selects the file, the next
+# Return opens it.
+for _ in $(seq 3); do
+    xdotool search --onlyvisible --name '^Choose an image$' >/dev/null 2>&1 || break
+    xdotool key Return
+    sleep 1
+done
+xdotool search --onlyvisible --name '^Choose an image$' >/dev/null 2>&1 && fail "the file dialog did not close"
+sleep 1
+import -window root "$work/screen.png" || fail "screenshot failed"
+[ -n "$shot_out" ] && cp "$work/screen.png" "${shot_out%.png}-picture.png"
+after=$(pixel "$cx" "$cy")
+near "$after" 0xe0 0x20 0x20 12 || fail "the preview does not show the chosen picture (before: $before, after: $after)"
+echo "picture loaded through the file dialog: preview $after"
 
 # Close it the way a window manager would ask, then make sure it goes away.
 xdotool windowclose "$window" 2>/dev/null || true
