@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace CommandLine
 {
@@ -78,6 +79,18 @@ juce::File fileArgument(const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(path);
 }
 
+void checkReadable(const juce::File& file)
+{
+    const auto prefix = "Couldn't read " + file.getFileName() + ": ";
+    if (file.isDirectory())
+        fail(exitFailure, prefix + "it is a folder, not a file");
+    if (!file.exists())
+        fail(exitFailure, prefix + "no such file");
+    juce::FileInputStream in(file);
+    if (in.failedToOpen())
+        fail(exitFailure, prefix + in.getStatus().getErrorMessage().toLowerCase());
+}
+
 juce::RangedAudioParameter* findParameter(TessarineProcessor& processor, const juce::String& id)
 {
     for (auto* p : processor.getParameters())
@@ -96,7 +109,7 @@ void applySetting(TessarineProcessor& processor, const juce::String& setting)
     const auto text = setting.substring(eq + 1).trim();
     auto* parameter = findParameter(processor, id);
     if (parameter == nullptr)
-        fail(exitUsage, "unknown parameter '" + id + "'");
+        fail(exitUsage, "unknown parameter '" + id + "' (run 'tessarine params' for the list)");
 
     float plain = 0.0f;
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*>(parameter))
@@ -128,11 +141,13 @@ void applySetting(TessarineProcessor& processor, const juce::String& setting)
         const auto number = parseNumber(text);
         if (!number)
             fail(exitUsage, id + ": '" + text + "' is not a number");
+        // Compared as the float the parameter holds: the range ends are floats, so 0.3 typed for an end
+        // of 0.3f must not read as below it.
+        plain = static_cast<float>(*number);
         const auto& range = parameter->getNormalisableRange();
-        if (*number < range.start || *number > range.end)
+        if (plain < range.start || plain > range.end)
             fail(exitUsage, id + ": " + text + " is out of range " + juce::String(range.start) + " to " +
                                 juce::String(range.end));
-        plain = static_cast<float>(*number);
     }
     parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
 }
@@ -148,7 +163,9 @@ void loadPicture(TessarineProcessor& processor, const Options& options)
     const auto it = options.values.find("--image");
     if (it == options.values.end())
         return;
-    const auto error = processor.loadImageFile(fileArgument(it->second));
+    const auto file = fileArgument(it->second);
+    checkReadable(file);
+    const auto error = processor.loadImageFile(file);
     if (error.isNotEmpty())
         fail(exitFailure, error);
 }
@@ -159,13 +176,15 @@ void restoreState(TessarineProcessor& processor, const Options& options)
     if (it == options.values.end())
         return;
     const auto file = fileArgument(it->second);
+    checkReadable(file);
+    if (file.getSize() > std::numeric_limits<int>::max())
+        fail(exitFailure, file.getFileName() + " is not a Tessarine state file: far too large");
     juce::MemoryBlock bytes;
     if (!file.loadFileAsData(bytes))
         fail(exitFailure, "Couldn't read " + file.getFileName());
-    const auto tree = juce::ValueTree::readFromData(bytes.getData(), bytes.getSize());
-    if (tree.getType().toString() != "TessarineState")
-        fail(exitFailure, file.getFileName() + " is not a Tessarine state file");
-    processor.setStateInformation(bytes.getData(), static_cast<int>(bytes.getSize()));
+    // Exactly the check a host's restore goes through, so a damaged file is refused before JUCE parses it.
+    if (!processor.restoreState(bytes.getData(), static_cast<int>(bytes.getSize())))
+        fail(exitFailure, file.getFileName() + " is not a Tessarine state file, or it is damaged");
 }
 
 void waitForMask(const TessarineProcessor& processor)
@@ -174,28 +193,36 @@ void waitForMask(const TessarineProcessor& processor)
         fail(exitFailure, "the picture was not ready in time");
 }
 
-
-void writeAtomically(const juce::File& target, const std::function<bool(const juce::File&)>& write)
+void writeAtomically(const juce::File& target, const std::function<juce::Result(const juce::File&)>& write)
 {
     if (!target.getParentDirectory().isDirectory())
         fail(exitFailure, "Couldn't write " + target.getFullPathName() + ": no such folder");
     const auto temp = target.getSiblingFile("." + target.getFileName() + ".partial");
     temp.deleteFile();
-    bool ok = false;
+    auto result = juce::Result::ok();
     try
     {
-        ok = write(temp);
+        result = write(temp);
     }
     catch (...)
     {
         temp.deleteFile();
         throw;
     }
-    if (!ok || !temp.moveFileTo(target))
+    if (result.wasOk() && !temp.moveFileTo(target))
+        result = juce::Result::fail("couldn't move it into place");
+    if (result.failed())
     {
         temp.deleteFile();
-        fail(exitFailure, "Couldn't write " + target.getFullPathName());
+        fail(exitFailure, "Couldn't write " + target.getFullPathName() + ": " + result.getErrorMessage());
     }
+}
+
+juce::Result writeBytes(const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    CheckedFileStream out(file);
+    out.write(bytes.getData(), bytes.getSize());
+    return out.close();
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHead::getPosition() const
@@ -207,11 +234,12 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHead::getPosition() const
     return info;
 }
 
-bool writePng(const juce::Image& image, const juce::File& file)
+juce::Result writePng(const juce::Image& image, const juce::File& file)
 {
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream(image, out) && out.getStatus().wasOk();
+    CheckedFileStream out(file);
+    if (!juce::PNGImageFormat().writeImageToStream(image, out) && out.ok())
+        return juce::Result::fail("the PNG encoder failed");
+    return out.close();
 }
 
 std::unique_ptr<TessarineProcessor> processorWithPicture(const Options& options)
@@ -225,15 +253,13 @@ std::unique_ptr<TessarineProcessor> processorWithPicture(const Options& options)
 }
 
 // Portable Float Map: three float channels, little-endian, rows stored bottom-up.
-bool writePfm(const juce::File& file, int width, int height,
-              const std::function<void(int, int, float*)>& pixel)
+juce::Result writePfm(const juce::File& file, int width, int height,
+                      const std::function<void(int, int, float*)>& pixel)
 {
-    juce::FileOutputStream out(file);
-    if (!out.openedOk())
-        return false;
+    CheckedFileStream out(file);
     out.writeText("PF\n" + juce::String(width) + " " + juce::String(height) + "\n-1.0\n", false, false,
                   nullptr);
-    for (int row = 0; row < height; ++row)
+    for (int row = 0; out.ok() && row < height; ++row)
     {
         for (int x = 0; x < width; ++x)
         {
@@ -243,8 +269,7 @@ bool writePfm(const juce::File& file, int width, int height,
                 out.writeFloat(v);
         }
     }
-    out.flush();
-    return out.getStatus().wasOk();
+    return out.close();
 }
 
 juce::String extensionOf(const juce::File& file)

@@ -3,6 +3,8 @@
 // What every command of the command-line renderer shares: options, errors, settings, safe file writes.
 #include "core/TessarineProcessor.h"
 
+#include "CheckedFileStream.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -42,6 +44,8 @@ double numberOption(const Options& options, const juce::String& name, double fal
                     double maximum);
 juce::String requiredOption(const Options& options, const juce::String& name);
 juce::File fileArgument(const juce::String& path);
+// Fails with the reason (no such file, a folder, no permission) unless the file can be opened for reading.
+void checkReadable(const juce::File& file);
 juce::String extensionOf(const juce::File& file);
 
 // Applies every --set ID=VALUE in real units; choices by index or text, bools as on/off/true/false/1/0.
@@ -54,13 +58,17 @@ void waitForMask(const TessarineProcessor& processor);
 // A processor with the --set values and the required --image, its mask published.
 std::unique_ptr<TessarineProcessor> processorWithPicture(const Options& options);
 
-// Writes through a temporary file beside the target, so a failure never leaves a partial output.
-void writeAtomically(const juce::File& target, const std::function<bool(const juce::File&)>& write);
+// Writes through a temporary file beside the target, so a failure never leaves a partial output; a failed
+// write ends the command with its reason.
+void writeAtomically(const juce::File& target, const std::function<juce::Result(const juce::File&)>& write);
 
-bool writePng(const juce::Image& image, const juce::File& file);
+// Each reports the first failed write, flush or close.
+juce::Result writeBytes(const juce::File& file, const juce::MemoryBlock& bytes);
+juce::Result writePng(const juce::Image& image, const juce::File& file);
 
 // Portable Float Map: three float channels, little-endian, rows stored bottom-up.
-bool writePfm(const juce::File& file, int width, int height, const std::function<void(int, int, float*)>& pixel);
+juce::Result writePfm(const juce::File& file, int width, int height,
+                      const std::function<void(int, int, float*)>& pixel);
 
 class PlayHead : public juce::AudioPlayHead
 {

@@ -1,3 +1,4 @@
+#include "WavFileWriter.h"
 #include "Commands.h"
 #include "DemoData.h"
 #include "DemoSignal.h"
@@ -24,19 +25,15 @@ int runDemo(const juce::StringArray& args)
     const auto output = folder.getChildFile("demo-output.wav");
     const auto spectrogram = folder.getChildFile("demo-spectrogram.png");
 
-    if (!picture.replaceWithData(DemoData::demopicture_png,
-                                 static_cast<size_t>(DemoData::demopicture_pngSize)))
-        fail(exitFailure, "Couldn't write " + picture.getFullPathName());
-    const auto signal = makeDemoSignal(rate, seconds);
-    writeAtomically(input,
-                    [&](const juce::File& temp)
+    writeAtomically(picture,
+                    [](const juce::File& temp)
                     {
-                        juce::WavAudioFormat wav;
-                        std::unique_ptr<juce::AudioFormatWriter> writer(
-                            wav.createWriterFor(temp.createOutputStream().release(), rate, 2, 32, {}, 0));
-                        return writer != nullptr &&
-                               writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples());
+                        return writeBytes(
+                            temp, juce::MemoryBlock(DemoData::demopicture_png,
+                                                    static_cast<size_t>(DemoData::demopicture_pngSize)));
                     });
+    const auto signal = makeDemoSignal(rate, seconds);
+    writeAtomically(input, [&](const juce::File& temp) { return writeWavFile(temp, signal, rate); });
 
     const auto rendered =
         run({args[0], "render", "--in", input.getFullPathName(), "--out", output.getFullPathName(), "--image",
@@ -53,13 +50,8 @@ int runDemo(const juce::StringArray& args)
                                        static_cast<int>(reader->lengthInSamples));
     reader->read(&processed, 0, processed.getNumSamples(), 0, true, true);
 
-    writeAtomically(spectrogram,
-                    [&](const juce::File& temp)
-                    {
-                        juce::FileOutputStream out(temp);
-                        return out.openedOk() && juce::PNGImageFormat().writeImageToStream(
-                                                     drawSpectrogramComparison(signal, processed, rate), out);
-                    });
+    writeAtomically(spectrogram, [&](const juce::File& temp)
+                    { return writePng(drawSpectrogramComparison(signal, processed, rate), temp); });
 
     std::cout << "Picture:     " << picture.getFullPathName() << "\n"
               << "Input:       " << input.getFullPathName() << "\n"
@@ -67,4 +59,3 @@ int runDemo(const juce::StringArray& args)
               << "Spectrogram: " << spectrogram.getFullPathName() << std::endl;
     return 0;
 }
-

@@ -45,4 +45,3 @@ int runGrid(const juce::StringArray& args)
         });
     return 0;
 }
-

@@ -27,4 +27,3 @@ int runMask(const juce::StringArray& args)
                     });
     return 0;
 }
-

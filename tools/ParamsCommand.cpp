@@ -59,4 +59,3 @@ int runParams(const juce::StringArray& args)
     std::cout << juce::JSON::toString(juce::var(list), false) << std::endl;
     return 0;
 }
-

@@ -1,11 +1,29 @@
+#include "AudioFileReader.h"
+#include "WavFileWriter.h"
 #include "Commands.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
 using namespace CommandLine;
+
+namespace
+{
+constexpr double maxAutoTailSeconds = 60.0;
+const float quietLevel = juce::Decibels::decibelsToGain(-90.0f);
+
+// The echo spacing of the delay, as the processor sets it (zero when the delay is off).
+double delaySeconds(const TessarineProcessor& processor, double bpm)
+{
+    const auto value = [&](const char* id) { return processor.parameters.getRawParameterValue(id)->load(); };
+    if (value("fx_delay_on") < 0.5f)
+        return 0.0;
+    if (value("fx_delay_sync") > 0.5f)
+        return tableAt(delayDivisionBeats, value("fx_delay_div")) * 60.0 / std::max(bpm, 20.0);
+    return value("fx_delay_time") / 1000.0;
+}
+} // namespace
 
 int runRender(const juce::StringArray& args)
 {
@@ -20,21 +38,16 @@ int runRender(const juce::StringArray& args)
     const bool compensate = options.flags.count("--no-compensate") == 0;
 
     TessarineProcessor processor;
-    const auto tailSeconds = numberOption(options, "--tail", processor.getTailLengthSeconds(), 0.0, 3600.0);
+    const auto tailOption = options.values.find("--tail");
+    const bool autoTail = tailOption != options.values.end() && tailOption->second == "auto";
+    const auto tailSeconds =
+        autoTail ? maxAutoTailSeconds
+                 : numberOption(options, "--tail", processor.getTailLengthSeconds(), 0.0, 3600.0);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    if (!inFile.existsAsFile())
-        fail(exitFailure, "Couldn't read " + inFile.getFileName());
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(inFile));
-    if (reader == nullptr)
-        fail(exitFailure, "Couldn't read " + inFile.getFileName() + ": not a WAV or AIFF file");
-    const auto channels = static_cast<int>(reader->numChannels);
-    if (channels < 1 || channels > 2)
-        fail(exitFailure, inFile.getFileName() + " has " + juce::String(channels) +
-                              " channels; only mono and stereo are supported");
-    const auto rate = reader->sampleRate;
-    const auto inputLength = static_cast<juce::int64>(reader->lengthInSamples);
+    AudioFileReader reader(inFile);
+    const auto channels = reader.channels();
+    const auto rate = reader.sampleRate();
+    const auto inputLength = reader.length();
 
     restoreState(processor, options);
     applySettings(processor, options);
@@ -55,25 +68,23 @@ int runRender(const juce::StringArray& args)
     playHead.playing = options.flags.count("--stopped") == 0;
     processor.setPlayHead(&playHead);
 
-    const auto latency = compensate ? static_cast<juce::int64>(processor.getLatencySamples()) : 0;
+    const auto processorLatency = static_cast<juce::int64>(processor.getLatencySamples());
+    const auto latency = compensate ? processorLatency : 0;
     const auto tailLength = static_cast<juce::int64>(std::llround(tailSeconds * rate));
     const auto total = inputLength + latency + tailLength;
+    // An automatic tail ends once everything the input caused has come out and the output has stayed quiet
+    // for a while; echoes are apart by the delay time, so that much silence does not end it.
+    const auto quietNeeded =
+        static_cast<juce::int64>(std::llround((0.1 + delaySeconds(processor, bpm)) * rate));
+    const auto settled = inputLength + processorLatency;
+    juce::int64 quietRun = 0;
     const bool showProgress = isatty(fileno(stderr)) != 0;
 
     writeAtomically(
         outFile,
         [&](const juce::File& temp)
         {
-            std::unique_ptr<juce::OutputStream> stream(temp.createOutputStream());
-            if (stream == nullptr)
-                return false;
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer(
-                wav.createWriterFor(stream.get(), rate, static_cast<unsigned int>(channels), 32, {}, 0));
-            if (writer == nullptr)
-                return false;
-            stream.release();
-
+            WavFileWriter writer(temp, rate, channels);
             juce::AudioBuffer<float> buffer(channels, block);
             juce::MidiBuffer midi;
             juce::int64 done = 0;
@@ -85,16 +96,33 @@ int runRender(const juce::StringArray& args)
                 buffer.clear();
                 const auto fromInput = std::min<juce::int64>(n, std::max<juce::int64>(0, inputLength - done));
                 if (fromInput > 0)
-                    reader->read(&buffer, 0, static_cast<int>(fromInput), done, true, channels > 1);
+                    reader.readNext(buffer, 0, static_cast<int>(fromInput));
                 playHead.ppq = ppqStart + static_cast<double>(done) * bpm / (60.0 * rate);
                 processor.processBlock(buffer, midi);
 
                 // Drop the first latency samples of the stream.
                 const auto skip = std::clamp<juce::int64>(latency - done, 0, n);
                 if (skip < n)
-                    writer->writeFromAudioSampleBuffer(buffer, static_cast<int>(skip),
-                                                       n - static_cast<int>(skip));
+                {
+                    const auto written =
+                        writer.write(buffer, static_cast<int>(skip), n - static_cast<int>(skip));
+                    if (written.failed())
+                        return written;
+                }
                 done += n;
+
+                if (autoTail)
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        bool quiet = true;
+                        for (int c = 0; c < channels; ++c)
+                            quiet = quiet && std::abs(buffer.getSample(c, i)) < quietLevel;
+                        quietRun = quiet ? quietRun + 1 : 0;
+                    }
+                    if (done >= settled && quietRun >= quietNeeded)
+                        break;
+                }
 
                 if (showProgress)
                 {
@@ -110,9 +138,8 @@ int runRender(const juce::StringArray& args)
             }
             if (showProgress)
                 std::fprintf(stderr, "\n");
-            return writer->flush();
+            return writer.close();
         });
     processor.setPlayHead(nullptr);
     return 0;
 }
-

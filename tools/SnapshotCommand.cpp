@@ -83,7 +83,8 @@ void feed(TessarineProcessor& processor, TimerClock& clock, double seconds)
 
 int runSnapshot(const juce::StringArray& args)
 {
-    const auto options = parseOptions(args, 2, {"--out", "--image", "--state", "--size", "--scale", "--feed"}, {});
+    const auto options =
+        parseOptions(args, 2, {"--out", "--image", "--state", "--size", "--scale", "--feed"}, {});
     const auto outFile = fileArgument(requiredOption(options, "--out"));
     if (extensionOf(outFile) != ".png")
         fail(exitUsage, "--out must end in .png");
@@ -105,8 +106,8 @@ int runSnapshot(const juce::StringArray& args)
         const auto wanted = parseSize(it->second);
         auto bounds = juce::Rectangle<int>(wanted.x, wanted.y);
         if (auto* constrainer = editor->getConstrainer())
-            constrainer->checkBounds(bounds, editor->getBounds(), {0, 0, 1 << 16, 1 << 16}, false, false, true,
-                                     true);
+            constrainer->checkBounds(bounds, editor->getBounds(), {0, 0, 1 << 16, 1 << 16}, false, false,
+                                     true, true);
         editor->setBounds(bounds);
     }
 

@@ -16,8 +16,6 @@ int runState(const juce::StringArray& args)
 
     juce::MemoryBlock state;
     processor.getStateInformation(state);
-    writeAtomically(outFile, [&](const juce::File& temp)
-                    { return temp.replaceWithData(state.getData(), state.getSize()); });
+    writeAtomically(outFile, [&](const juce::File& temp) { return writeBytes(temp, state); });
     return 0;
 }
-

@@ -1,7 +1,9 @@
 // tessarine: command-line renderer built on the plug-in's own processor.
 #include "Commands.h"
 
+#include <csignal>
 #include <iostream>
+#include <new>
 
 const std::vector<Command>& allCommands()
 {
@@ -9,12 +11,13 @@ const std::vector<Command>& allCommands()
         {"params", "tessarine params [--json]", "list the parameters", runParams},
         {"render",
          "tessarine render --in FILE --out FILE [--set ID=VALUE]... [--image FILE] [--state FILE]\n"
-         "                 [--bpm N] [--ppq-start Q] [--stopped] [--block N] [--no-compensate] [--tail SECONDS]",
+         "                 [--bpm N] [--ppq-start Q] [--stopped] [--block N] [--no-compensate]\n"
+         "                 [--tail SECONDS|auto]",
          "process an audio file", runRender},
         {"grid", "tessarine grid --image FILE [--set ID=VALUE]... --out FILE.png|FILE.pfm",
          "write the processed picture grid", runGrid},
-        {"mask", "tessarine mask --image FILE [--set ID=VALUE]... --out FILE.pfm", "write the two-channel mask",
-         runMask},
+        {"mask", "tessarine mask --image FILE [--set ID=VALUE]... --out FILE.pfm",
+         "write the two-channel mask", runMask},
         {"state", "tessarine state save --out FILE [--image FILE] [--set ID=VALUE]...",
          "write a preset (settings and picture)", runState},
         {"demo", "tessarine demo --out-dir DIR [--seconds N]", "render the built-in demo", runDemo},
@@ -59,6 +62,8 @@ int CommandLine::run(const juce::StringArray& args)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails with EFBIG, which is reported, instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::StringArray args;
     for (int i = 0; i < argc; ++i)
@@ -75,4 +80,13 @@ int main(int argc, char** argv)
             std::cerr << "run 'tessarine --help' for usage" << std::endl;
         return error.code;
     }
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "tessarine: out of memory" << std::endl;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "tessarine: " << error.what() << std::endl;
+    }
+    return CommandLine::exitFailure;
 }

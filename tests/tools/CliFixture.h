@@ -26,9 +26,12 @@ struct CliFixture : ::testing::Test
     }
     void TearDown() override { folder.deleteRecursively(); }
 
-    Result run(juce::StringArray args)
+    // launcher: a command that runs the binary with its arguments (a shell setting a limit, another user).
+    Result run(juce::StringArray args, const juce::StringArray& launcher = {})
     {
         args.insert(0, TESSARINE_CLI);
+        for (int i = launcher.size(); --i >= 0;)
+            args.insert(0, launcher[i]);
         juce::ChildProcess process;
         Result r;
         if (!process.start(args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -44,6 +47,7 @@ struct CliFixture : ::testing::Test
     juce::String writeWav(const juce::String& name, const Signal& signal, double rate, int bits = 24)
     {
         const auto file = folder.getChildFile(name);
+        file.deleteFile(); // JUCE's file stream appends to what is there
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer(
             wav.createWriterFor(file.createOutputStream().release(), rate,
@@ -92,4 +96,3 @@ struct CliFixture : ::testing::Test
 
     juce::File folder;
 };
-

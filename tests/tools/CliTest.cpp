@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace
 {
 TEST_F(CliFixture, ParamsJsonDescribesEveryParameterInHostOrder)
@@ -31,6 +30,27 @@ TEST_F(CliFixture, ParamsJsonDescribesEveryParameterInHostOrder)
     EXPECT_EQ(rate["defaultText"].toString(), "0.25 Hz");
     EXPECT_EQ(json[26]["choices"][2].toString(), "Ping-Pong");
     EXPECT_EQ(json[47]["kind"].toString(), "bool");
+}
+
+// The range ends 'params' prints are accepted by --set: a float end such as 0.3 is not below itself.
+TEST_F(CliFixture, EveryNumberParameterTakesBothEndsOfItsRange)
+{
+    const auto json = juce::JSON::parse(run({"params", "--json"}).output);
+    ASSERT_TRUE(json.isArray());
+    for (const auto* end : {"min", "max"})
+    {
+        juce::StringArray args{"state", "save", "--out", path("ends.tessarine")};
+        for (int i = 0; i < json.size(); ++i)
+            if (json[i]["kind"].toString() == "float" || json[i]["kind"].toString() == "int")
+                args.addArray({"--set", json[i]["id"].toString() + "=" + json[i][end].toString()});
+        ASSERT_GT(args.size(), 40);
+        const auto r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << end << ": " << r.output;
+    }
+    // As a user types them.
+    const auto r = run({"state", "save", "--out", path("ends.tessarine"), "--set", "fx_eq2_q=0.3", "--set",
+                        "scan_rate=0.02"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(CliFixture, RenderWithoutPictureGivesTheInputBackCompensatedWithATail)
@@ -93,8 +113,13 @@ TEST_F(CliFixture, BadInvocationsFailClearlyAndLeaveNoOutput)
     const auto in = writeWav("in.wav", makeNoise(2, 1000, 0.1f, 1), 48000.0);
     const auto text = folder.getChildFile("notes.wav");
     text.replaceWithText("not audio");
+    // An output path that is a non-empty folder: the whole file is written, then cannot replace it.
+    const auto occupied = folder.getChildFile("occupied");
+    occupied.getChildFile("keep.txt").create();
     const ErrorCase cases[] = {
-        {{"render", "--in", "{in}", "--out", "{out}", "--set", "nope=1"}, 2, "unknown parameter 'nope'"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--set", "nope=1"},
+         2,
+         "unknown parameter 'nope' (run 'tessarine params' for the list)"},
         {{"render", "--in", "{in}", "--out", "{out}", "--set", "mix=3"}, 2, "out of range"},
         {{"render", "--in", "{in}", "--out", "{out}", "--set", "mix=loud"}, 2, "not a number"},
         {{"render", "--in", "{in}", "--out", "{out}", "--set", "scan_dir=Sideways"}, 2, "Ping-Pong"},
@@ -102,15 +127,36 @@ TEST_F(CliFixture, BadInvocationsFailClearlyAndLeaveNoOutput)
         {{"render", "--in", "{in}", "--out", "{out}", "--block", "0"}, 2, "--block"},
         {{"render", "--out", "{out}"}, 2, "--in is required"},
         {{"render", "--in", "{in}", "--out", "{out}", "--frobnicate"}, 2, "unknown option"},
-        {{"render", "--in", "missing.wav", "--out", "{out}"}, 1, "Couldn't read missing.wav"},
-        {{"render", "--in", "{text}", "--out", "{out}"}, 1, "notes.wav"},
+        {{"render", "--in", "missing.wav", "--out", "{out}"}, 1, "Couldn't read missing.wav: no such file"},
+        {{"render", "--in", "{occupied}", "--out", "{out}"},
+         1,
+         "Couldn't read occupied: it is a folder, not a file"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--state", "gone.tessarine"},
+         1,
+         "Couldn't read gone.tessarine: no such file"},
+        {{"render", "--in", "{in}", "--out", "{out}", "--image", "gone.png"},
+         1,
+         "Couldn't read gone.png: no such file"},
+        {{"render", "--in", "{text}", "--out", "{out}"},
+         1,
+         "notes.wav: not a WAV, AIFF, FLAC or Ogg Vorbis file"},
         {{"render", "--in", "{in}", "--out", "{out}", "--image", "{text}"}, 1, "Unsupported image"},
         {{"render", "--in", "{in}", "--out", "{out}", "--state", "{text}"}, 1, "not a Tessarine state"},
         {{"grid", "--image", "{text}", "--out", "{outpng}"}, 1, "Unsupported image"},
         {{"mask", "--image", "{in}", "--out", "{outpng}"}, 2, ".pfm"},
         {{"explode"}, 2, "unknown command"},
+        {{"render", "--in", "{in}", "--out", "{occupied}"}, 1, "Couldn't write"},
     };
     const auto out = path("out.wav");
+
+    // Temporary outputs are hidden files (.NAME.partial); the count below must see them.
+    const auto leftovers = [this]
+    { return folder.getNumberOfChildFiles(juce::File::findFiles, "*.partial"); };
+    const auto probe = folder.getChildFile(".probe.wav.partial");
+    ASSERT_TRUE(probe.create());
+    ASSERT_EQ(leftovers(), 1);
+    ASSERT_TRUE(probe.deleteFile());
+
     for (const auto& c : cases)
     {
         juce::StringArray args;
@@ -119,7 +165,8 @@ TEST_F(CliFixture, BadInvocationsFailClearlyAndLeaveNoOutput)
                          .replace("{in}", in)
                          .replace("{out}", out)
                          .replace("{outpng}", path("out.png"))
-                         .replace("{text}", text.getFullPathName()));
+                         .replace("{text}", text.getFullPathName())
+                         .replace("{occupied}", occupied.getFullPathName()));
         const auto r = run(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << args.joinIntoString(" ") << "\n" << r.output;
         EXPECT_TRUE(r.output.contains(c.message)) << r.output;
@@ -127,10 +174,9 @@ TEST_F(CliFixture, BadInvocationsFailClearlyAndLeaveNoOutput)
             << r.output;
         EXPECT_FALSE(juce::File(out).exists()) << args.joinIntoString(" ");
         EXPECT_FALSE(juce::File(path("out.png")).exists());
-        EXPECT_EQ(
-            folder.getNumberOfChildFiles(juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.partial"),
-            0);
+        EXPECT_EQ(leftovers(), 0) << args.joinIntoString(" ");
     }
+    EXPECT_TRUE(occupied.getChildFile("keep.txt").existsAsFile());
 }
 
 // Energy of a signal in a frequency band, from a plain DFT over a window.
