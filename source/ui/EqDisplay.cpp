@@ -63,7 +63,17 @@ void EqDisplay::resized()
 void EqDisplay::timerCallback()
 {
     analyser.analyse(processor.outputTap, outputBands, sampleRate());
-    repaint();
+    // Everything the picture is drawn from besides the mouse, whose handlers repaint themselves.
+    shown.begin();
+    shown.addAll(outputBands, ShownValues::levelStepDb);
+    for (const auto& values : {frequencyValues, qValues, gainValues, modeValues})
+        for (const auto* value : values)
+            shown.add(value != nullptr ? value->load() : 0.0f);
+    if (shown.changed())
+    {
+        ++repaintRequests;
+        repaint();
+    }
 }
 
 double EqDisplay::sampleRate() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShownValues.h"
 #include "dsp/SpectrumAnalyser.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +59,9 @@ public:
     // Summed level of the three nodes at a frequency, from the live parameters (dB).
     double responseDb(double frequencyHz) const;
 
+    // Repaints asked for by the timer, so tests can check that a still display costs nothing.
+    int getRepaintRequests() const { return repaintRequests; }
+
     // Called whenever the mouse changes the selected node.
     std::function<void()> onNodeSelected;
 
@@ -78,6 +82,8 @@ private:
     juce::Rectangle<float> plotArea;
     int selectedNode = 0;
     int dragNode = -1;
+    ShownValues shown;
+    int repaintRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
 };

@@ -3,10 +3,12 @@
 #include "Palette.h"
 
 #include <cmath>
+#include <utility>
 
 void LevelMeter::pushPeaks(float peak0, float peak1)
 {
     const std::array<float, 2> peaks{peak0, peak1};
+    const auto before = std::make_pair(levelDb, holdDb);
     for (size_t c = 0; c < 2; ++c)
     {
         const auto x = peaks[c];
@@ -22,7 +24,12 @@ void LevelMeter::pushPeaks(float peak0, float peak1)
             holdDb[c] = std::max(holdDb[c] - 1.2f, levelDb[c]);
         }
     }
-    repaint();
+    // A meter resting on its floor draws the same picture every tick.
+    if (before != std::make_pair(levelDb, holdDb))
+    {
+        ++repaintRequests;
+        repaint();
+    }
 }
 
 void LevelMeter::paint(juce::Graphics& g)

@@ -17,9 +17,12 @@ public:
 
     float level(int channel) const { return levelDb[static_cast<size_t>(channel)]; }
     float hold(int channel) const { return holdDb[static_cast<size_t>(channel)]; }
+    // Repaints asked for by pushPeaks, so tests can check that a still meter costs nothing.
+    int getRepaintRequests() const { return repaintRequests; }
 
 private:
     std::array<float, 2> levelDb{floorDb, floorDb};
     std::array<float, 2> holdDb{floorDb, floorDb};
     std::array<int, 2> holdTicks{0, 0};
+    int repaintRequests = 0;
 };

@@ -87,17 +87,50 @@ void SpectrumPanel::resized()
 void SpectrumPanel::timerCallback()
 {
     const auto view = currentView();
+    shown.begin();
+    shown.add(static_cast<float>(view));
     if (view == spectrumView)
     {
         analyser.analyse(processor.inputTap, inputBands, sampleRate());
         analyser.analyse(processor.outputTap, outputBands, sampleRate());
+        shown.addAll(inputBands, ShownValues::levelStepDb);
+        shown.addAll(outputBands, ShownValues::levelStepDb);
     }
     else if (view == spectrogramView)
     {
         analyser.analyse(processor.outputTap, outputBands, sampleRate());
+        const auto previous = (spectrogramColumn + spectrogramWidth - 1) % spectrogramWidth;
         pushSpectrogramColumn();
+        // Scrolling a picture whose columns are all alike changes nothing on screen.
+        auto same = true;
+        for (int y = 0; y < spectrogramHeight && same; ++y)
+            same = spectrogram.getPixelAt(previous, y) ==
+                   spectrogram.getPixelAt((previous + 1) % spectrogramWidth, y);
+        sameColumns = same ? sameColumns + 1 : 0;
+        shown.add(static_cast<float>(std::min(sameColumns, spectrogramWidth)));
+        if (sameColumns < spectrogramWidth)
+            shown.add(static_cast<float>(spectrogramColumn));
     }
-    repaint();
+    else
+    {
+        const auto snapshot = processor.getMaskSnapshot();
+        const auto scan = processor.scanPosition.load();
+        const auto mode =
+            maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
+        const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
+        shown.addAll(maskCurveDb(snapshot.mask.get(), true, scan, mode, depth), ShownValues::levelStepDb);
+        shown.addAll(maskCurveDb(snapshot.mask.get(), false, scan, mode, depth), ShownValues::levelStepDb);
+    }
+    if (shown.changed())
+    {
+        ++repaintRequests;
+        // Another view has other axis labels; within one view only the plot moves.
+        if (view != shownView)
+            repaint();
+        else
+            repaint(plotArea.expanded(6.0f).getSmallestIntegerContainer());
+        shownView = view;
+    }
 }
 
 juce::Colour SpectrumPanel::spectrogramColour(float levelDb)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PillGroup.h"
+#include "ShownValues.h"
 #include "dsp/SpectrumAnalyser.h"
 #include "image/Mask.h"
 
@@ -52,6 +53,8 @@ public:
     const Bands& getOutputBands() const { return outputBands; }
     double bandFrequency(int band) const { return analyser.bandFrequency(band); }
     PillGroup& getViewPills() { return viewPills; }
+    // Repaints asked for by the timer, so tests can check that a still display costs nothing.
+    int getRepaintRequests() const { return repaintRequests; }
 
 private:
     int currentView() const;
@@ -72,6 +75,10 @@ private:
     Bands outputBands{};
     juce::Image spectrogram{juce::Image::ARGB, spectrogramWidth, spectrogramHeight, true};
     int spectrogramColumn = 0;
+    int sameColumns = 0;
+    int shownView = -1;
+    ShownValues shown;
+    int repaintRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpectrumPanel)
 };

@@ -66,7 +66,8 @@ TEST_F(UiDrawingTest, EverySectionHasItsLetteringAtItsSize)
                                {"MODES", 212}, {"REVERB", 243},     {"VISUALIZER", 321}};
     for (const auto& c : cases)
     {
-        const auto& image = getSectionTitleImage(c.title);
+        const juce::String title(c.title); // the cache's image outlives any title string
+        const auto& image = getSectionTitleImage(title);
         ASSERT_TRUE(image.isValid()) << c.title;
         EXPECT_EQ(image.getWidth(), c.width) << c.title;
         EXPECT_EQ(image.getHeight(), 44) << c.title;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+// The numbers a display last drew from, so a timer tick that would draw the same picture again asks for
+// no repaint: an open editor with nothing moving then costs next to nothing.
+class ShownValues
+{
+public:
+    // Far below a pixel of any level axis the editor draws.
+    static constexpr float levelStepDb = 0.05f;
+
+    // Starts a tick's list of values.
+    void begin() { next.clear(); }
+    // A step above zero keeps the value only to that resolution: levels that still creep towards their
+    // resting point by fractions of a pixel then count as unchanged.
+    void add(float value, float step = 0.0f)
+    {
+        next.push_back(step > 0.0f ? std::round(value / step) : value);
+    }
+    template <typename Range> void addAll(const Range& values, float step = 0.0f)
+    {
+        for (const auto value : values)
+            add(value, step);
+    }
+
+    // True, and remembers the list, when it differs from the previous tick's.
+    bool changed()
+    {
+        if (next == shown)
+            return false;
+        std::swap(next, shown);
+        return true;
+    }
+
+private:
+    std::vector<float> next;
+    std::vector<float> shown;
+};

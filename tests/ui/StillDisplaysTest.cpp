@@ -1,0 +1,139 @@
+// The editor's moving displays ask for a repaint only when their picture changes: with nothing playing and
+// nothing touched, an open editor costs next to nothing; sound, a parameter or a new view redraws them.
+#include "support/TestSupport.h"
+#include "ui/EqDisplay.h"
+#include "ui/LevelMeter.h"
+#include "ui/SpectrumPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+struct StillDisplaysTest : ::testing::Test
+{
+    void SetUp() override { TestSupport::ensureJuce(); }
+
+    void playSine()
+    {
+        TestSupport::prepare(processor, 48000.0);
+        TestSupport::process(processor, TestSupport::makeSine(2, 24000, 1000.0, 48000.0, 0.25f), {512});
+    }
+
+    TessarineProcessor processor;
+};
+
+struct DisplayCase
+{
+    const char* name;
+    float view;           // for the visualiser; ignored by the EQ display
+    int ticksToSettle;    // silent ticks after which the picture no longer changes (levels ease to rest)
+    const char* changeId; // a parameter whose change must redraw
+    float changeTo;
+};
+
+const DisplayCase displayCases[] = {
+    {"eq display", 0.0f, 100, "fx_eq2_gain", 6.0f},
+    {"eq curve view", 0.0f, 1, "mask_mode", 1.0f},
+    {"spectrum view", 1.0f, 100, "view", 0.0f},
+    // A silent spectrogram has to scroll its last changing column out first.
+    {"spectrogram view", 2.0f, 100 + SpectrumPanel::spectrogramWidth, "view", 1.0f},
+};
+
+TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
+{
+    for (const auto& c : displayCases)
+    {
+        SCOPED_TRACE(c.name);
+        TessarineProcessor p;
+        TestSupport::setParameter(p, "view", c.view);
+        // A grey picture, so the mask mode changes the curve.
+        ASSERT_EQ(p.decodeImage(TestSupport::makePicture(160, 120,
+                                                         [](juce::Graphics& g)
+                                                         { g.fillAll(juce::Colour(0xff606060u)); }),
+                                "grey.png"),
+                  "");
+        ASSERT_TRUE(p.waitForMask(5000));
+        std::unique_ptr<juce::Component> component;
+        std::function<void()> tick;
+        std::function<int()> repaints;
+        if (juce::String(c.name) == "eq display")
+        {
+            auto* display = new EqDisplay(p);
+            component.reset(display);
+            tick = [display] { display->timerCallback(); };
+            repaints = [display] { return display->getRepaintRequests(); };
+        }
+        else
+        {
+            auto* panel = new SpectrumPanel(p);
+            component.reset(panel);
+            tick = [panel] { panel->timerCallback(); };
+            repaints = [panel] { return panel->getRepaintRequests(); };
+        }
+        component->setBounds(0, 0, 400, 160);
+
+        tick();
+        EXPECT_EQ(repaints(), 1) << "the first tick draws";
+        for (int i = 0; i < c.ticksToSettle; ++i)
+            tick();
+        auto before = repaints();
+        for (int i = 0; i < 20; ++i)
+            tick();
+        EXPECT_EQ(repaints(), before) << "silence keeps asking for repaints";
+
+        TestSupport::setParameter(p, c.changeId, c.changeTo);
+        tick();
+        EXPECT_EQ(repaints(), before + 1) << c.changeId << " changed without a redraw";
+
+        if (juce::String(c.changeId) != "view")
+        {
+            TestSupport::setParameter(p, "view", c.view);
+            before = repaints();
+            TestSupport::prepare(p, 48000.0);
+            TestSupport::process(p, TestSupport::makeSine(2, 24000, 1000.0, 48000.0, 0.25f), {512});
+            tick();
+            // The EQ curve view shows the mask, not the sound.
+            if (juce::String(c.name) != "eq curve view")
+            {
+                EXPECT_EQ(repaints(), before + 1) << "sound without a redraw";
+            }
+        }
+        component.reset();
+    }
+}
+
+TEST_F(StillDisplaysTest, ASpectrogramOfSoundKeepsScrolling)
+{
+    TestSupport::setParameter(processor, "view", 2.0f);
+    SpectrumPanel panel(processor);
+    panel.setBounds(0, 0, 711, 174);
+    playSine();
+    const auto before = panel.getRepaintRequests();
+    // The tap holds the same sound for every tick: the columns are alike, but the picture has not filled yet.
+    for (int i = 0; i < 100; ++i)
+        panel.timerCallback();
+    EXPECT_EQ(panel.getRepaintRequests(), before + 100);
+}
+
+TEST_F(StillDisplaysTest, AMeterOnItsFloorStaysStillAndMovesWithSound)
+{
+    LevelMeter meter;
+    meter.pushPeaks(0.0f, 0.0f);
+    const auto still = meter.getRepaintRequests();
+    for (int i = 0; i < 10; ++i)
+        meter.pushPeaks(0.0f, 0.0f);
+    EXPECT_EQ(meter.getRepaintRequests(), still);
+
+    meter.pushPeaks(0.5f, 0.0f);
+    EXPECT_EQ(meter.getRepaintRequests(), still + 1);
+    // Falling back to the floor takes a few redraws, then none.
+    for (int i = 0; i < 200; ++i)
+        meter.pushPeaks(0.0f, 0.0f);
+    const auto settled = meter.getRepaintRequests();
+    EXPECT_GT(settled, still + 10);
+    meter.pushPeaks(0.0f, 0.0f);
+    EXPECT_EQ(meter.getRepaintRequests(), settled);
+}
+} // namespace
