@@ -66,10 +66,18 @@ top=$((Y + HEIGHT - editor_h))
 checked=0
 for point in "18 51" "18 262" "18 534" "18 729" "739 173" "739 333" "739 493" "739 697"; do
     read -r dx dy <<<"$point"
-    px=$(awk -v x="$X" -v d="$dx" -v s="$scale" 'BEGIN { printf "%d", x + d * s }')
-    py=$(awk -v y="$top" -v d="$dy" -v s="$scale" 'BEGIN { printf "%d", y + d * s }')
-    colour=$(pixel "$px" "$py")
-    near "$colour" 0x17 0x1c 0x2a 26 || fail "no panel colour at design point $point (screen $px,$py): $colour"
+    # The point and two a little further in: window frames differ by a pixel or two between JUCE versions.
+    found=
+    for step in 0 4 8; do
+        px=$(awk -v x="$X" -v d="$((dx + step))" -v s="$scale" 'BEGIN { printf "%d", x + d * s }')
+        py=$(awk -v y="$top" -v d="$dy" -v s="$scale" 'BEGIN { printf "%d", y + d * s }')
+        colour=$(pixel "$px" "$py")
+        if near "$colour" 0x17 0x1c 0x2a 26; then
+            found=1
+            break
+        fi
+    done
+    [ -n "$found" ] || fail "no panel colour at design point $point (screen $px,$py): $colour"
     checked=$((checked + 1))
 done
 gap=$(pixel "$(awk -v x="$X" -v s="$scale" 'BEGIN { printf "%d", x + 730 * s }')" \

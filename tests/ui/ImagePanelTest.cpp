@@ -242,8 +242,10 @@ TEST_F(ImagePanelTest, FailedLoadShowsRedTextAndKeepsThePicture)
 
         const auto image = snapshot();
         EXPECT_GT(countPixels(image, errorStrip, isRed), 30);
-        // The exact red shows where the glyphs cover whole pixels.
-        EXPECT_GT(countPixels(image, errorStrip,
+        // The exact red shows where the glyphs cover whole pixels; at three times the size every text
+        // renderer has such pixels (at 1x JUCE 8's glyphs may cover none fully).
+        const auto large = panel->createComponentSnapshot(panel->getLocalBounds(), true, 3.0f);
+        EXPECT_GT(countPixels(large, errorStrip * 3,
                               [](juce::Colour p)
                               { return channelDistance(p, juce::Colour(0xffff6b6bu)) <= 8; }),
                   3);
