@@ -298,9 +298,9 @@ TEST(ReverbStage, HallIsPreDelayedBy25Milliseconds)
         input.setSample(0, 0, 1.0f);
         input.setSample(1, 0, 1.0f);
 
-        auto onset = [&](std::int32_t type)
+        auto onset = [&, rate = fs](std::int32_t type)
         {
-            const auto output = processed(fs, input, reverbParams(type, 0.5f, 0.5f, 1.0f));
+            const auto output = processed(rate, input, reverbParams(type, 0.5f, 0.5f, 1.0f));
             for (int i = 1; i < output.getNumSamples(); ++i)
                 if (output.getSample(0, i) != 0.0f)
                     return i;
