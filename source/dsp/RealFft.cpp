@@ -15,6 +15,10 @@ std::mutex& plannerMutex()
     return mutex;
 }
 
+// Plans alive, guarded by the planner mutex. When the last one goes, FFTW's planner tables are freed: a host
+// that removes every instance and unloads the module must not be left holding them.
+int livePlans = 0;
+
 fftwf_complex* asComplex(float* interleaved) noexcept
 {
     return reinterpret_cast<fftwf_complex*>(interleaved);
@@ -43,6 +47,7 @@ RealFft::RealFft(int order) : size(1 << std::clamp(order, 1, 24))
         throw std::bad_alloc();
     }
 
+    ++livePlans;
     std::fill(timeData, timeData + size, 0.0f);
     std::fill(binData, binData + numBinFloats, 0.0f);
 }
@@ -51,6 +56,8 @@ RealFft::~RealFft()
 {
     const std::lock_guard<std::mutex> lock(plannerMutex());
     release();
+    if (--livePlans == 0)
+        fftwf_cleanup();
 }
 
 void RealFft::release() noexcept

@@ -1,14 +1,13 @@
 #include "AboutPanel.h"
 
 #include "Palette.h"
-#include "TessarineUiData.h"
 #include "UiDrawing.h"
 #include "UiFont.h"
+#include "UiResources.h"
 #include "WebAddresses.h"
 
 AboutPanel::AboutPanel(juce::Image logoImage, const juce::String& pluginFormatName)
-    : logo(std::move(logoImage)),
-      stackedMark(juce::ImageCache::getFromMemory(UiData::brondale_stacked_png, UiData::brondale_stacked_pngSize)),
+    : logo(std::move(logoImage)), stackedMark(UiResources::getInstance()->picture("brondale_stacked_png")),
       formatName(pluginFormatName)
 {
     setWantsKeyboardFocus(true);
@@ -65,28 +64,29 @@ void AboutPanel::paint(juce::Graphics& g)
     if (logo.isValid())
     {
         const auto lw = 44.0f * static_cast<float>(logo.getWidth()) / static_cast<float>(logo.getHeight());
-        drawImageCrisp(g, logo, {cardF.getCentreX() - lw / 2.0f, cardF.getY() + 20.0f, lw, 44.0f}, 1.0f, origin);
+        drawImageCrisp(g, logo, {cardF.getCentreX() - lw / 2.0f, cardF.getY() + 20.0f, lw, 44.0f}, 1.0f,
+                       origin);
     }
     take(60.0f);
 
     g.setOpacity(1.0f);
     g.setColour(Palette::text);
     g.setFont(makeUiFont(22.0f, juce::Font::bold));
-    g.drawText("Version " + juce::String(JucePlugin_VersionString), juce::Rectangle<float>(x, y, iw, std::min(r, 30.0f)),
-               juce::Justification::centred, true);
+    g.drawText("Version " + juce::String(JucePlugin_VersionString),
+               juce::Rectangle<float>(x, y, iw, std::min(r, 30.0f)), juce::Justification::centred, true);
     take(30.0f);
 
     const auto b = std::min(r, 72.0f);
     if (stackedMark.isValid())
-        drawImageFitted(g, stackedMark, {x + (iw - 90.0f) / 2.0f, y + (b - 58.0f) / 2.0f, 90.0f, 58.0f}, 0.85f,
-                        origin);
+        drawImageFitted(g, stackedMark, {x + (iw - 90.0f) / 2.0f, y + (b - 58.0f) / 2.0f, 90.0f, 58.0f},
+                        0.85f, origin);
     take(b);
 
     g.setOpacity(1.0f);
     g.setColour(Palette::textDim);
     g.setFont(makeUiFont(12.0f));
-    g.drawText(buildLine(), juce::Rectangle<float>(x, y, iw, std::min(r, 22.0f)), juce::Justification::centred,
-               true);
+    g.drawText(buildLine(), juce::Rectangle<float>(x, y, iw, std::min(r, 22.0f)),
+               juce::Justification::centred, true);
 }
 
 void AboutPanel::mouseDown(const juce::MouseEvent& event)
@@ -98,8 +98,8 @@ void AboutPanel::mouseDown(const juce::MouseEvent& event)
 bool AboutPanel::keyPressed(const juce::KeyPress& key)
 {
     const auto modifiers = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && !modifiers.isShiftDown() && !modifiers.isCtrlDown() &&
-        !modifiers.isAltDown())
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !modifiers.isShiftDown() &&
+        !modifiers.isCtrlDown() && !modifiers.isAltDown())
     {
         setVisible(false);
         return true;

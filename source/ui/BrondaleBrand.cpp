@@ -1,11 +1,10 @@
 #include "BrondaleBrand.h"
 
-#include "TessarineUiData.h"
 #include "UiDrawing.h"
+#include "UiResources.h"
 #include "WebAddresses.h"
 
-BrondaleBrand::BrondaleBrand()
-    : mark(juce::ImageCache::getFromMemory(UiData::brondale_wide_png, UiData::brondale_wide_pngSize))
+BrondaleBrand::BrondaleBrand() : mark(UiResources::getInstance()->picture("brondale_wide_png"))
 {
     setRepaintsOnMouseActivity(true);
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
@@ -15,7 +14,8 @@ BrondaleBrand::BrondaleBrand()
 
 void BrondaleBrand::paint(juce::Graphics& g)
 {
-    drawImageFitted(g, mark, getLocalBounds().toFloat(), isMouseOver() ? 0.95f : 0.65f, getPosition().toFloat());
+    drawImageFitted(g, mark, getLocalBounds().toFloat(), isMouseOver() ? 0.95f : 0.65f,
+                    getPosition().toFloat());
 }
 
 void BrondaleBrand::mouseUp(const juce::MouseEvent& event)

@@ -12,7 +12,8 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
 
     // Opens the page; replaceable so tests need no browser.
-    std::function<void(const juce::URL&)> openPage = [](const juce::URL& url) { url.launchInDefaultBrowser(); };
+    std::function<void(const juce::URL&)> openPage = [](const juce::URL& url)
+    { url.launchInDefaultBrowser(); };
 
 private:
     juce::Image mark;

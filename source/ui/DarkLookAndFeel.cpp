@@ -18,7 +18,8 @@ void strokeArc(juce::Graphics& g, juce::Point<float> centre, float radius, float
 {
     juce::Path arc;
     arc.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, from, to, true);
-    g.strokePath(arc, juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath(arc,
+                 juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 } // namespace
 
@@ -101,11 +102,13 @@ void DarkLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button
         colour = Palette::accent.brighter(0.5f);
     g.setColour(colour);
     g.setFont(makeUiFont(11.0f, juce::Font::bold));
-    g.drawText(button.getButtonText(), juce::Rectangle<int>(6, 0, std::max(button.getWidth() - 12, 0), button.getHeight()),
+    g.drawText(button.getButtonText(),
+               juce::Rectangle<int>(6, 0, std::max(button.getWidth() - 12, 0), button.getHeight()),
                juce::Justification::centred, true);
 }
 
-void DarkLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+void DarkLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted,
+                                       bool down)
 {
     const auto w1 = std::max(static_cast<float>(button.getWidth()) - 1.0f, 0.0f);
     const auto h1 = std::max(static_cast<float>(button.getHeight()) - 1.0f, 0.0f);
@@ -143,9 +146,9 @@ juce::Font DarkLookAndFeel::getLabelFont(juce::Label& label)
     return label.getFont();
 }
 
-void DarkLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                       float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
-                                       juce::Slider& slider)
+void DarkLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height,
+                                       float sliderPos, float minSliderPos, float maxSliderPos,
+                                       juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     if (style != juce::Slider::LinearHorizontal)
     {
@@ -172,8 +175,9 @@ void DarkLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int widt
     g.drawEllipse(u - 7.0f, cy - 7.0f, 14.0f, 14.0f, 1.5f);
 }
 
-void DarkLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                       float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
+void DarkLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
+                                       float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                                       juce::Slider& slider)
 {
     const auto w8 = std::max(static_cast<float>(width) - 8.0f, 0.0f);
     const auto h8 = std::max(static_cast<float>(height) - 8.0f, 0.0f);
@@ -214,8 +218,9 @@ void DarkLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int widt
     g.setColour(fill.withAlpha(enabled ? 1.0f : 0.3f));
     strokeArc(g, centre, arcRadius, arcStart, valueAngle, t);
 
-    g.setGradientFill(juce::ColourGradient(Palette::raised.brighter(0.35f), capL + 0.5f * capR, capT + 0.3f * capR,
-                                           Palette::background, capL + capD, capT + capD, true));
+    g.setGradientFill(juce::ColourGradient(Palette::raised.brighter(0.35f), capL + 0.5f * capR,
+                                           capT + 0.3f * capR, Palette::background, capL + capD, capT + capD,
+                                           true));
     g.fillEllipse(capL, capT, capD, capD);
 
     const int ticks = capR > 20.0f ? 44 : 30;
@@ -223,8 +228,9 @@ void DarkLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int widt
     {
         const auto a = static_cast<float>(i) * juce::MathConstants<float>::twoPi / static_cast<float>(ticks);
         g.setColour(Palette::white.withAlpha(std::cos(a) < 0.0f ? 0.14f : 0.07f));
-        g.drawLine(juce::Line<float>(onCircle(capCentre, 0.88f * capR, a), onCircle(capCentre, 0.99f * capR, a)),
-                   1.0f);
+        g.drawLine(
+            juce::Line<float>(onCircle(capCentre, 0.88f * capR, a), onCircle(capCentre, 0.99f * capR, a)),
+            1.0f);
     }
 
     const auto innerX = capL + 0.26f * capR;

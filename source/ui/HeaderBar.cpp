@@ -16,9 +16,7 @@ void HeaderBar::LogoHit::mouseDown(const juce::MouseEvent&)
 }
 
 HeaderBar::HeaderBar(TessarineProcessor& owner, juce::Image logoImage)
-    : processor(owner),
-      logo(std::move(logoImage)),
-      inKnob(owner.parameters, "input_gain", "IN"),
+    : processor(owner), logo(std::move(logoImage)), inKnob(owner.parameters, "input_gain", "IN"),
       outKnob(owner.parameters, "level", "OUT")
 {
     addAndMakeVisible(inKnob);
@@ -48,8 +46,9 @@ void HeaderBar::resized()
     const auto wf = static_cast<float>(w);
     const auto hf = static_cast<float>(h);
 
-    const auto lw = logo.isValid() ? 40.0f * static_cast<float>(logo.getWidth()) / static_cast<float>(logo.getHeight())
-                                   : 0.0f;
+    const auto lw = logo.isValid()
+                        ? 40.0f * static_cast<float>(logo.getWidth()) / static_cast<float>(logo.getHeight())
+                        : 0.0f;
     logoArea = {wf / 2.0f - lw / 2.0f, hf / 2.0f - 28.0f, lw, 40.0f};
     brand.setBounds(w / 2 - 55, h / 2 + 13, 110, 18);
     logoHit.setBounds(logoArea.toNearestInt());

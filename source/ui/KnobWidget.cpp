@@ -40,8 +40,8 @@ void KnobWidget::attach(juce::AudioProcessorValueTreeState& state, const juce::S
     if (auto* parameter = state.getParameter(parameterId))
     {
         setUpRotaryKnob(slider, *parameter);
-        attachment =
-            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(state, parameterId, slider);
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
+            state, parameterId, slider);
     }
 }
 

@@ -1,28 +1,19 @@
 #include "TessarineEditor.h"
 
 #include "Palette.h"
-#include "TessarineUiData.h"
+#include "UiResources.h"
 #include "core/EditorFactory.h"
 #include "core/TessarineProcessor.h"
 
 namespace
 {
-juce::Image decodeLogo()
-{
-    return juce::ImageFileFormat::loadFrom(UiData::tessarine_logo_png,
-                                           static_cast<size_t>(UiData::tessarine_logo_pngSize));
-}
-
 const juce::Rectangle<int> sideColumn{735, 98, 371, 718};
 constexpr float eqPanelUnits = 1.6f;
 } // namespace
 
 TessarineEditor::TessarineEditor(TessarineProcessor& owner)
-    : AudioProcessorEditor(owner),
-      imagePanel(owner),
-      manipulationPanel(owner),
-      visualiserPanel(owner),
-      headerBar(owner, decodeLogo())
+    : AudioProcessorEditor(owner), imagePanel(owner), manipulationPanel(owner), visualiserPanel(owner),
+      headerBar(owner, UiResources::getInstance()->picture("tessarine_logo_png"))
 {
     setLookAndFeel(&darkLookAndFeel);
 
@@ -38,15 +29,18 @@ TessarineEditor::TessarineEditor(TessarineProcessor& owner)
     for (auto& panel : sidePanels)
         content.addAndMakeVisible(*panel);
 
-    aboutPanel = std::make_unique<AboutPanel>(decodeLogo(),
-                                              juce::AudioProcessor::getWrapperTypeDescription(owner.wrapperType));
+    aboutPanel =
+        std::make_unique<AboutPanel>(UiResources::getInstance()->picture("tessarine_logo_png"),
+                                     juce::AudioProcessor::getWrapperTypeDescription(owner.wrapperType));
     content.addChildComponent(*aboutPanel);
 
     headerBar.logoHit.onClick = [this]
     {
         aboutPanel->setVisible(true);
         aboutPanel->toFront(true);
-        aboutPanel->grabKeyboardFocus();
+        // Escape closes it; focus only exists for a window on screen (not for an off-screen snapshot).
+        if (aboutPanel->isShowing())
+            aboutPanel->grabKeyboardFocus();
     };
 
     setResizable(true, true);
@@ -79,7 +73,8 @@ std::vector<juce::Rectangle<int>> TessarineEditor::layoutSideColumn(const std::v
     const auto n = static_cast<int>(units.size());
     if (n == 0)
         return result;
-    const auto unit = static_cast<float>(sideColumn.getHeight() - 10 * (n - 1)) / (static_cast<float>(n - 1) + eqPanelUnits);
+    const auto unit = static_cast<float>(sideColumn.getHeight() - 10 * (n - 1)) /
+                      (static_cast<float>(n - 1) + eqPanelUnits);
     auto y = sideColumn.getY();
     auto r = sideColumn.getHeight();
     for (int i = 0; i < n; ++i)

@@ -1,32 +1,11 @@
 #include "UiDrawing.h"
 
 #include "Palette.h"
-#include "TessarineUiData.h"
 #include "UiFont.h"
+#include "UiResources.h"
 
 #include <cmath>
-#include <map>
-#include <tuple>
 #include <vector>
-
-namespace
-{
-struct ScaledEntry
-{
-    juce::Image source; // keeps the source's pixels alive, so their address cannot be reused by another image
-    juce::Image scaled;
-};
-
-using ScaledKey = std::tuple<const void*, int, int>;
-
-std::map<ScaledKey, ScaledEntry>& scaledCache()
-{
-    static std::map<ScaledKey, ScaledEntry> cache;
-    return cache;
-}
-
-constexpr size_t scaledCacheLimit = 200;
-} // namespace
 
 void drawPanelBackground(juce::Graphics& g, juce::Rectangle<float> r)
 {
@@ -44,16 +23,7 @@ void drawPanelBackground(juce::Graphics& g, juce::Rectangle<float> r)
 
 const juce::Image& getSectionTitleImage(const juce::String& title)
 {
-    static std::map<juce::String, juce::Image> cache;
-    if (const auto found = cache.find(title); found != cache.end())
-        return found->second;
-
-    juce::Image image;
-    const auto resourceName = title.toLowerCase() + "_png";
-    int size = 0;
-    if (const auto* data = UiData::getNamedResource(resourceName.toRawUTF8(), size); data != nullptr && size > 4)
-        image = juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size));
-    return cache.emplace(title, image).first->second;
+    return UiResources::getInstance()->sectionTitle(title);
 }
 
 void drawSectionHeader(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title,
@@ -105,10 +75,12 @@ juce::Image downsampleAreaAverage(const juce::Image& source, int width, int heig
         {
             const auto start = j * gx;
             const auto end = (j + 1) * gx;
-            auto* out = &rows[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(j)) * 4];
+            auto* out =
+                &rows[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(j)) * 4];
             for (auto k = static_cast<int>(std::floor(start)); k < sw && k < end; ++k)
             {
-                const auto weight = static_cast<float>((std::min(k + 1.0, end) - std::max<double>(k, start)) / gx);
+                const auto weight =
+                    static_cast<float>((std::min(k + 1.0, end) - std::max<double>(k, start)) / gx);
                 const auto* px = line + k * in.pixelStride;
                 for (int c = 0; c < 4; ++c)
                     out[c] += static_cast<float>(px[c]) * weight;
@@ -128,8 +100,10 @@ juce::Image downsampleAreaAverage(const juce::Image& source, int width, int heig
             float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             for (auto k = static_cast<int>(std::floor(start)); k < sh && k < end; ++k)
             {
-                const auto weight = static_cast<float>((std::min(k + 1.0, end) - std::max<double>(k, start)) / gy);
-                const auto* src = &rows[(static_cast<size_t>(k) * static_cast<size_t>(width) + static_cast<size_t>(j)) * 4];
+                const auto weight =
+                    static_cast<float>((std::min(k + 1.0, end) - std::max<double>(k, start)) / gy);
+                const auto* src =
+                    &rows[(static_cast<size_t>(k) * static_cast<size_t>(width) + static_cast<size_t>(j)) * 4];
                 for (int c = 0; c < 4; ++c)
                     sum[c] += src[c] * weight;
             }
@@ -151,25 +125,13 @@ void drawImageCrisp(juce::Graphics& g, const juce::Image& image, juce::Rectangle
     const auto pw = std::max(static_cast<int>(std::nearbyint(dest.getWidth() * s)), 1);
     const auto ph = std::max(static_cast<int>(std::nearbyint(dest.getHeight() * s)), 1);
 
-    auto& cache = scaledCache();
-    if (cache.size() > scaledCacheLimit)
-        cache.clear();
-    const ScaledKey key{image.getPixelData(), pw, ph};
-    auto found = cache.find(key);
-    if (found == cache.end())
-    {
-        auto scaled = (image.getWidth() < pw || image.getHeight() < ph)
-                          ? image.rescaled(pw, ph, juce::Graphics::highResamplingQuality)
-                          : downsampleAreaAverage(image, pw, ph);
-        found = cache.emplace(key, ScaledEntry{image, scaled}).first;
-    }
+    const auto& scaled = UiResources::getInstance()->scaled(image, pw, ph);
 
     const auto ox = std::round((origin.x + dest.getX()) * s) / s - origin.x;
     const auto oy = std::round((origin.y + dest.getY()) * s) / s - origin.y;
     g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
     g.setOpacity(opacity);
-    g.drawImage(found->second.scaled,
-                {ox, oy, static_cast<float>(pw) / s, static_cast<float>(ph) / s});
+    g.drawImage(scaled, {ox, oy, static_cast<float>(pw) / s, static_cast<float>(ph) / s});
 }
 
 void drawImageFitted(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, float opacity,
@@ -186,5 +148,5 @@ void drawImageFitted(juce::Graphics& g, const juce::Image& image, juce::Rectangl
 
 size_t scaledImageCacheSize()
 {
-    return scaledCache().size();
+    return UiResources::getInstance()->scaledCount();
 }

@@ -1,15 +1,10 @@
 #include "UiFont.h"
 
-#include "TessarineFonts.h"
+#include "UiResources.h"
 
 juce::Typeface::Ptr uiTypeface(bool bold)
 {
-    // Made once; JUCE keeps typefaces alive through their reference counts.
-    static const juce::Typeface::Ptr regular = juce::Typeface::createSystemTypefaceFor(
-        UiFonts::OpenSansRegular_ttf, static_cast<size_t>(UiFonts::OpenSansRegular_ttfSize));
-    static const juce::Typeface::Ptr boldFace = juce::Typeface::createSystemTypefaceFor(
-        UiFonts::OpenSansBold_ttf, static_cast<size_t>(UiFonts::OpenSansBold_ttfSize));
-    return bold ? boldFace : regular;
+    return UiResources::getInstance()->typeface(bold);
 }
 
 juce::Font makeUiFont(float height, int styleFlags)

@@ -52,7 +52,6 @@ float largestStep(const std::vector<float>& x, int begin, int end)
 
 struct BypassFixture : ::testing::Test
 {
-    static void SetUpTestSuite() { ensureJuce(); }
 
     void SetUp() override
     {

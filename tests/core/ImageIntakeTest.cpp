@@ -33,7 +33,6 @@ void putBigEndian(juce::uint8* at, juce::uint32 value, int bytes)
 
 struct IntakeFixture : ::testing::Test
 {
-    static void SetUpTestSuite() { ensureJuce(); }
 
     void SetUp() override
     {

@@ -7,7 +7,6 @@ namespace
 {
 struct LayoutFixture : ::testing::Test
 {
-    static void SetUpTestSuite() { TestSupport::ensureJuce(); }
     TessarineProcessor processor;
 
     juce::RangedAudioParameter& at(int index)

@@ -16,7 +16,6 @@ namespace
 {
 struct StateFixture : ::testing::Test
 {
-    static void SetUpTestSuite() { ensureJuce(); }
 
     static juce::MemoryBlock stateOf(TessarineProcessor& p)
     {
@@ -403,7 +402,6 @@ TEST_F(StateFixture, EveryParameterReadsBackAsBeforeTheSave)
 // values that are held as sent.
 TEST(HeldValueReporterTest, TellsTheHostTheStepAParameterHolds)
 {
-    ensureJuce();
     TessarineProcessor p;
     HeldValueReporter reporter(p);
     struct Told : juce::AudioProcessorListener

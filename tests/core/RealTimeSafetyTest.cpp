@@ -14,7 +14,6 @@ namespace
 // while pictures load and image parameters change on other threads.
 TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
 {
-    ensureJuce();
     TessarineProcessor processor;
     for (const auto* id : {"fx_drive_on", "fx_delay_on", "fx_reverb_on", "fx_eq_on", "fx_delay_sync"})
         setParameter(processor, id, 1.0f);

@@ -10,7 +10,6 @@ namespace
 {
 struct ProcessorFixture : ::testing::Test
 {
-    static void SetUpTestSuite() { ensureJuce(); }
     TessarineProcessor processor;
 };
 
@@ -67,7 +66,6 @@ struct PassThroughCase
 class PassThroughTest : public ::testing::TestWithParam<PassThroughCase>
 {
 protected:
-    static void SetUpTestSuite() { ensureJuce(); }
 };
 
 // Without a picture the wet path is the same delay as the dry one, so any mix gives the delayed input.
@@ -219,7 +217,6 @@ struct TransportCase
 
 TEST(ProcessorTransportTest, HostSyncNeedsAPlayingTransportWithPosition)
 {
-    ensureJuce();
     const auto freeStart = static_cast<float>(1.0 - 1024.0 / (4.0 * 48000.0));
     const TransportCase cases[] = {
         {true, true, true, 2.0 + 1024.0 * 2.0 / 48000.0, 0.5f}, // synced: 1 bar at 120 BPM

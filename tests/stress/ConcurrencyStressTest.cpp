@@ -307,7 +307,6 @@ struct Session
 
 TEST(ConcurrencyStressTest, AudioAutomationPicturesStateAndEditorReadsRunTogether)
 {
-    ensureJuce();
     Session session;
     auto& processor = session.processor;
 

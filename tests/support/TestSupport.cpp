@@ -7,24 +7,6 @@
 
 namespace TestSupport
 {
-namespace
-{
-// Shut JUCE down when the tests end, while its own singletons still exist; a static would be torn
-// down after them.
-struct JuceEnvironment : ::testing::Environment
-{
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser =
-        std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    void TearDown() override { initialiser.reset(); }
-};
-} // namespace
-
-void ensureJuce()
-{
-    static auto* environment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment());
-    juce::ignoreUnused(environment);
-}
-
 static juce::RangedAudioParameter& parameterFor(juce::AudioProcessor& processor, const juce::String& id)
 {
     for (auto* p : processor.getParameters())

@@ -10,9 +10,6 @@
 
 namespace TestSupport
 {
-// JUCE's message manager and friends, alive for the whole test binary.
-void ensureJuce();
-
 // Sets a parameter in real units (choices by index, bools as 0/1).
 void setParameter(juce::AudioProcessor& processor, const juce::String& id, float plainValue);
 float getParameter(juce::AudioProcessor& processor, const juce::String& id);

@@ -17,7 +17,6 @@ struct Result
 
 struct CliFixture : ::testing::Test
 {
-    static void SetUpTestSuite() { ensureJuce(); }
 
     void SetUp() override
     {

@@ -17,8 +17,6 @@ using TestSupport::setParameter;
 class ControlsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestSupport::ensureJuce(); }
-
     TessarineProcessor processor;
 };
 

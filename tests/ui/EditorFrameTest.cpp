@@ -9,8 +9,6 @@ namespace
 class EditorFrameTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestSupport::ensureJuce(); }
-
     TessarineProcessor processor;
 };
 
@@ -24,7 +22,7 @@ struct SizeCase
 TEST_F(EditorFrameTest, InitialSizeFollowsTheMainDisplay)
 {
     const SizeCase cases[] = {
-        {std::nullopt, 1120, 830}, {730, 850, 630}, {515, 560, 415}, {300, 560, 415},
+        {std::nullopt, 1120, 830}, {730, 850, 630},   {515, 560, 415}, {300, 560, 415},
         {930, 1120, 830},          {2160, 1120, 830}, {830, 985, 730},
     };
     for (const auto& c : cases)
@@ -56,7 +54,7 @@ TEST_F(EditorFrameTest, ContentIsScaledAsOnePictureAndCentred)
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
     auto& frame = dynamic_cast<TessarineEditor&>(*editor);
     const ScaleCase cases[] = {
-        {1120, 830, 1.0f, 0.0f, 0.0f}, {560, 415, 0.5f, 0.0f, 0.0f},    {1680, 1245, 1.5f, 0.0f, 0.0f},
+        {1120, 830, 1.0f, 0.0f, 0.0f},   {560, 415, 0.5f, 0.0f, 0.0f},    {1680, 1245, 1.5f, 0.0f, 0.0f},
         {1400, 830, 1.0f, 140.0f, 0.0f}, {1120, 1000, 1.0f, 0.0f, 85.0f},
     };
     for (const auto& c : cases)
@@ -79,9 +77,9 @@ TEST_F(EditorFrameTest, PanelsStandInTheirDesignRectangles)
     auto& content = frame.getContent();
     // Children in stacking order: header, image, modes, visualiser, the side column, the about overlay.
     const std::vector<juce::Rectangle<int>> expected{
-        {14, 14, 1092, 74},  {14, 98, 711, 328},   {14, 436, 711, 196},  {14, 642, 711, 174},
-        {735, 98, 371, 150}, {735, 258, 371, 150}, {735, 418, 371, 150}, {735, 578, 371, 238},
-        {0, 0, 1120, 830}};
+        {14, 14, 1092, 74},   {14, 98, 711, 328},   {14, 436, 711, 196},
+        {14, 642, 711, 174},  {735, 98, 371, 150},  {735, 258, 371, 150},
+        {735, 418, 371, 150}, {735, 578, 371, 238}, {0, 0, 1120, 830}};
     ASSERT_EQ(content.getNumChildComponents(), static_cast<int>(expected.size()));
     for (int i = 0; i < content.getNumChildComponents(); ++i)
         EXPECT_EQ(content.getChildComponent(i)->getBounds(), expected[static_cast<size_t>(i)]) << i;
@@ -105,12 +103,16 @@ TEST_F(EditorFrameTest, TheConstrainerKeepsTheAspectRatioAndLimits)
     EXPECT_DOUBLE_EQ(constrainer->getFixedAspectRatio(), 1120.0 / 830.0);
     EXPECT_TRUE(editor->isResizable());
     const ConstrainCase cases[] = {
-        {560, 415, 560, 415}, {1680, 1245, 1680, 1245}, {200, 100, 560, 415}, {4000, 3000, 1680, 1245},
+        {560, 415, 560, 415},
+        {1680, 1245, 1680, 1245},
+        {200, 100, 560, 415},
+        {4000, 3000, 1680, 1245},
     };
     for (const auto& c : cases)
     {
         juce::Rectangle<int> bounds(c.askedWidth, c.askedHeight);
-        constrainer->checkBounds(bounds, editor->getBounds(), {0, 0, 1 << 16, 1 << 16}, false, false, true, true);
+        constrainer->checkBounds(bounds, editor->getBounds(), {0, 0, 1 << 16, 1 << 16}, false, false, true,
+                                 true);
         EXPECT_EQ(bounds.getWidth(), c.width) << c.askedWidth << "x" << c.askedHeight;
         EXPECT_EQ(bounds.getHeight(), c.height);
     }
@@ -128,15 +130,16 @@ TEST_F(EditorFrameTest, TheLogoOpensTheAboutOverlayAndEscapeOrAClickOutsideTheCa
     auto& logoHit = frame.getHeaderBar().logoHit;
     const auto open = [&]
     {
-        const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, {}, 1.0f,
-                                     0.0f, 0.0f, 0.0f, 0.0f, &logoHit, &logoHit, juce::Time::getCurrentTime(),
-                                     {5.0f, 5.0f}, juce::Time::getCurrentTime(), 1, false);
+        const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, {},
+                                     1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &logoHit, &logoHit,
+                                     juce::Time::getCurrentTime(), {5.0f, 5.0f}, juce::Time::getCurrentTime(),
+                                     1, false);
         logoHit.mouseDown(press);
     };
     const auto click = [&](juce::Point<float> at)
     {
-        const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f,
-                                     0.0f, 0.0f, &about, &about, juce::Time::getCurrentTime(), at,
+        const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f,
+                                     0.0f, 0.0f, 0.0f, &about, &about, juce::Time::getCurrentTime(), at,
                                      juce::Time::getCurrentTime(), 1, false);
         about.mouseDown(press);
     };
@@ -145,7 +148,8 @@ TEST_F(EditorFrameTest, TheLogoOpensTheAboutOverlayAndEscapeOrAClickOutsideTheCa
     ASSERT_TRUE(about.isVisible());
     EXPECT_EQ(frame.getContent().getChildComponent(frame.getContent().getNumChildComponents() - 1), &about);
 
-    EXPECT_FALSE(about.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE(
+        about.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_FALSE(about.keyPressed(juce::KeyPress('a')));
     EXPECT_TRUE(about.isVisible());
     EXPECT_TRUE(about.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));

@@ -20,7 +20,6 @@ void tickEveryTimer(juce::Component& component)
 
 TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
 {
-    TestSupport::ensureJuce();
     TessarineProcessor processor;
     processor.decodeImage(TestSupport::upperHalfWhitePng(), "half.png");
     ASSERT_TRUE(processor.waitForMask(5000));
@@ -62,8 +61,9 @@ TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
         tickEveryTimer(*editor);
         if (cycle % 10 == 0)
             editor->createComponentSnapshot({0, 0, 200, 150});
+        // What every plug-in wrapper does before deleting its editor.
+        processor.editorBeingDeleted(editor.get());
         editor.reset();
-        EXPECT_EQ(processor.getActiveEditor(), nullptr);
     }
     const auto blocksDuringEditors = blocks.load();
     done.store(true);

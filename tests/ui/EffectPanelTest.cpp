@@ -48,7 +48,6 @@ protected:
         return captions;
     }
 
-    JuceUp juceUp;
     TessarineProcessor processor;
     DarkLookAndFeel lookAndFeel;
     std::vector<std::unique_ptr<EffectPanel>> panels;

@@ -70,7 +70,6 @@ class EqDisplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestSupport::ensureJuce();
         display = std::make_unique<EqDisplay>(processor);
         display->setLookAndFeel(&lookAndFeel);
         // The display's size inside the EQ panel of the editor's side column.

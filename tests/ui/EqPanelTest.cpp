@@ -54,7 +54,6 @@ class EqPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestSupport::ensureJuce();
         panel = std::make_unique<EqPanel>(processor);
         panel->setLookAndFeel(&lookAndFeel);
         panel->setBounds(0, 0, 371, 238); // its place in the editor's side column

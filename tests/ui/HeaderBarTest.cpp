@@ -10,8 +10,6 @@ namespace
 class HeaderBarTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestSupport::ensureJuce(); }
-
     TessarineProcessor processor;
 };
 

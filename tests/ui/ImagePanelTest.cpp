@@ -65,7 +65,6 @@ protected:
 
     juce::Image snapshot() { return panel->createComponentSnapshot(panel->getLocalBounds()); }
 
-    JuceUp juceUp;
     TessarineProcessor processor;
     DarkLookAndFeel lookAndFeel;
     std::unique_ptr<ImagePanel> panel;
@@ -473,7 +472,6 @@ TEST_F(ImagePanelTest, ImageParameterChangesReachThePreviewAfterTheRebuild)
 
 TEST(ImagePanelPreview, MakePreviewImageClampsEveryCell)
 {
-    PanelTestSupport::JuceUp juceUp;
     auto grid = ImageEngine::Grid::blank(ImageEngine::gridWidth, ImageEngine::gridHeight);
     struct Case
     {

@@ -13,12 +13,6 @@
 // Helpers shared by the editor panel tests.
 namespace PanelTestSupport
 {
-// Put first in a fixture so JUCE is up before any member is built.
-struct JuceUp
-{
-    JuceUp() { TestSupport::ensureJuce(); }
-};
-
 // A fresh folder under the temporary directory, removed afterwards.
 struct TempFolder
 {

@@ -95,7 +95,6 @@ protected:
         return result;
     }
 
-    JuceUp juceUp;
     TessarineProcessor processor;
     DarkLookAndFeel lookAndFeel;
     std::unique_ptr<PresetPanel> panel;

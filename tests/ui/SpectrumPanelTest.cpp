@@ -33,7 +33,6 @@ class SpectrumPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestSupport::ensureJuce();
         panel = std::make_unique<SpectrumPanel>(processor);
         panel->setLookAndFeel(&lookAndFeel);
         panel->setBounds(0, 0, 711, 174); // its place in the editor: plot (36, 40, 663, 108)

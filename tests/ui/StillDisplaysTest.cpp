@@ -13,7 +13,6 @@ namespace
 {
 struct StillDisplaysTest : ::testing::Test
 {
-    void SetUp() override { TestSupport::ensureJuce(); }
 
     void playSine()
     {

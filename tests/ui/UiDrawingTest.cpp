@@ -11,7 +11,6 @@ namespace
 class UiDrawingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestSupport::ensureJuce(); }
 };
 
 TEST_F(UiDrawingTest, AreaAverageWeighsPartlyCoveredPixels)
