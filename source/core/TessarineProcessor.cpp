@@ -271,25 +271,37 @@ void TessarineProcessor::processSubBlock(juce::AudioBuffer<float>& subBlock, int
     const auto m = subBlock.getNumSamples();
     const auto channels = subBlock.getNumChannels();
 
-    for (int i = 0; i < m; ++i)
+    // The dry signal waits as long as the mask filter takes; the ring is copied in at most two pieces.
+    const auto first = std::min(m, maskFilterDelay - dryDelayPos);
+    for (int c = 0; c < channels; ++c)
     {
-        for (int c = 0; c < channels; ++c)
-        {
-            dryOut.setSample(c, i, dryDelay.getSample(c, dryDelayPos));
-            dryDelay.setSample(c, dryDelayPos, subBlock.getSample(c, i));
-        }
-        dryDelayPos = (dryDelayPos + 1) & (maskFilterDelay - 1);
+        auto* ring = dryDelay.getWritePointer(c);
+        auto* out = dryOut.getWritePointer(c);
+        const auto* in = subBlock.getReadPointer(c);
+        juce::FloatVectorOperations::copy(out, ring + dryDelayPos, first);
+        juce::FloatVectorOperations::copy(ring + dryDelayPos, in, first);
+        juce::FloatVectorOperations::copy(out + first, ring, m - first);
+        juce::FloatVectorOperations::copy(ring, in + first, m - first);
     }
+    dryDelayPos = (dryDelayPos + m) & (maskFilterDelay - 1);
 
     maskFilter.process(subBlock.getArrayOfWritePointers(), channels, m, audioMask.get(),
                        static_cast<int>(value(Param::maskMode)), value(Param::depth), clock, blockOffset);
 
     mixSmoother.setTargetValue(value(Param::mix));
-    for (int i = 0; i < m; ++i)
+    for (int i = 0; i < m;)
     {
+        // Runs of samples with one mix value go through a loop the compiler vectorises.
+        const auto steady = mixSmoother.isSmoothing() ? 1 : m - i;
         const auto e = mixSmoother.getNextValue();
         for (int c = 0; c < channels; ++c)
-            subBlock.setSample(c, i, (1.0f - e) * dryOut.getSample(c, i) + e * subBlock.getSample(c, i));
+        {
+            auto* wet = subBlock.getWritePointer(c, i);
+            const auto* dry = dryOut.getReadPointer(c, i);
+            for (int k = 0; k < steady; ++k)
+                wet[k] = (1.0f - e) * dry[k] + e * wet[k];
+        }
+        i += steady;
     }
 
     PostChainParams post;
@@ -325,11 +337,17 @@ void TessarineProcessor::processSubBlock(juce::AudioBuffer<float>& subBlock, int
     postChain.process(subBlock, post);
 
     levelSmoother.setTargetValue(decibelsToGain(value(Param::level)));
-    for (int i = 0; i < m; ++i)
+    for (int i = 0; i < m;)
     {
+        const auto steady = levelSmoother.isSmoothing() ? 1 : m - i;
         const auto g = levelSmoother.getNextValue();
         for (int c = 0; c < channels; ++c)
-            subBlock.setSample(c, i, juce::jlimit(-1.0f, 1.0f, g * subBlock.getSample(c, i)));
+        {
+            auto* x = subBlock.getWritePointer(c, i);
+            for (int k = 0; k < steady; ++k)
+                x[k] = juce::jlimit(-1.0f, 1.0f, g * x[k]);
+        }
+        i += steady;
     }
 }
 

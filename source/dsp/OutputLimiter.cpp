@@ -18,6 +18,7 @@ void OutputLimiter::prepare(double sampleRate)
     delayPos = 0;
     minimumSum = static_cast<double>(lookahead + 1);
     gain = 1.0f;
+    quietRun = lookahead + 1;
     releaseCoefficient = 1.0f - std::exp(-1.0f / (0.08f * static_cast<float>(sampleRate)));
     ceiling = std::pow(10.0f, -0.015f);
 }
@@ -26,11 +27,16 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
 {
     const int channels = std::min(block.getNumChannels(), 2);
     const int n = block.getNumSamples();
-    if (channels == 0 || requiredGain.empty())
+    if (channels == 0 || n == 0 || requiredGain.empty())
         return;
 
     float* data[2] = {block.getWritePointer(0), channels > 1 ? block.getWritePointer(1) : nullptr};
     const auto windowLength = lookahead + 1;
+    if (passesUntouched(data, channels, n))
+    {
+        delayOnly(data, channels, n);
+        return;
+    }
 
     for (int j = 0; j < n; ++j)
     {
@@ -64,6 +70,7 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
         ++queueSize;
         ++sampleCount;
         const auto minimum = std::min(1.0f, queueGain[static_cast<size_t>(queueHead)]);
+        quietRun = minimum < 1.0f ? 0 : std::min(quietRun + 1, windowLength);
 
         minimumSum += static_cast<double>(minimum) -
                       static_cast<double>(minimumHistory[static_cast<size_t>(windowPos)]);
@@ -82,4 +89,52 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
         windowPos = windowPos + 1 == windowLength ? 0 : windowPos + 1;
         delayPos = delayPos + 1 == lookahead ? 0 : delayPos + 1;
     }
+}
+
+bool OutputLimiter::passesUntouched(float* const* data, int channels, int n) const noexcept
+{
+    // At rest the gain is exactly 1 and the whole window asked for no reduction; if the block needs none
+    // either, every sample of the full path would compute gain 1 and leave the delayed input as it was.
+    const auto windowLength = lookahead + 1;
+    if (gain != 1.0f || quietRun < windowLength ||
+        static_cast<float>(minimumSum / static_cast<double>(windowLength)) < 1.0f)
+        return false;
+    for (int c = 0; c < channels; ++c)
+    {
+        auto peak = 0.0f;
+        for (int j = 0; j < n; ++j)
+            peak = std::max(peak, std::abs(data[c][j]));
+        // NaN compares false, as on the full path, where it counts as silence.
+        if (peak > ceiling)
+            return false;
+    }
+    return true;
+}
+
+void OutputLimiter::delayOnly(float* const* data, int channels, int n) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& line = delayLines[static_cast<size_t>(c)];
+        auto pos = delayPos;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto delayed = line[static_cast<size_t>(pos)];
+            line[static_cast<size_t>(pos)] = data[c][j];
+            data[c][j] = delayed;
+            pos = pos + 1 == lookahead ? 0 : pos + 1;
+        }
+    }
+
+    // The state the full path leaves after a block of no reduction: one queued gain of 1, a window of 1s.
+    const auto windowLength = lookahead + 1;
+    std::fill(requiredGain.begin(), requiredGain.end(), 1.0f);
+    std::fill(minimumHistory.begin(), minimumHistory.end(), 1.0f);
+    sampleCount += static_cast<uint32_t>(n);
+    queueHead = 0;
+    queueSize = 1;
+    queueGain[0] = 1.0f;
+    queueTime[0] = sampleCount - 1;
+    windowPos = (windowPos + n) % windowLength;
+    delayPos = (delayPos + n) % lookahead;
 }

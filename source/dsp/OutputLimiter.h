@@ -16,6 +16,9 @@ public:
     int latency() const noexcept { return lookahead; }
 
 private:
+    bool passesUntouched(float* const* data, int channels, int n) const noexcept;
+    void delayOnly(float* const* data, int channels, int n) noexcept;
+
     int lookahead = 1;
     int windowPos = 0;
     int delayPos = 0;
@@ -34,4 +37,5 @@ private:
     int queueHead = 0;
     int queueSize = 0;
     uint32_t sampleCount = 0;
+    int quietRun = 0; // samples in a row whose window minimum was 1, up to the window length
 };

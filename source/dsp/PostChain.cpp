@@ -1,5 +1,7 @@
 #include "PostChain.h"
 
+#include "FastTanh.h"
+
 #include <cmath>
 
 PostChain::PostChain()
@@ -52,11 +54,13 @@ void PostChain::processDrive(juce::AudioBuffer<float>& subBlock, int numChannels
         auto* samples = subBlock.getWritePointer(c);
         auto lowpass = driveLowpass[static_cast<size_t>(c)];
 
+        // The shaper has no memory, so it runs over the whole block first in a loop that vectorises.
+        for (int i = 0; i < numSamples; ++i)
+            shaped[static_cast<size_t>(i)] = fastTanh(k * samples[i]) * normalise;
         for (int i = 0; i < numSamples; ++i)
         {
             const auto x = samples[i];
-            const auto shaped = std::tanh(k * x) * normalise;
-            lowpass = shaped * (1.0f - a) + a * lowpass;
+            lowpass = shaped[static_cast<size_t>(i)] * (1.0f - a) + a * lowpass;
             samples[i] = x + (lowpass - x) * mix;
         }
 

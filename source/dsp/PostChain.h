@@ -32,6 +32,7 @@ private:
 
     double sampleRate = 44100.0;
     std::array<float, 2> driveLowpass{};
+    std::array<float, maxBlockSize> shaped{};
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
     ReverbStage reverb;
     ThreeNodeEq eq;

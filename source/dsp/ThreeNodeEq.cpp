@@ -2,6 +2,47 @@
 
 #include "EqCoefficients.h"
 
+#include <cmath>
+
+namespace
+{
+// A bell or shelf at 0 dB has equal numerator and denominator: with empty memory it passes every sample
+// through unchanged and its memory stays empty, so it need not run at all.
+bool isIdentity(const EqCoefficients& c) noexcept
+{
+    return c.b0 == 1.0 && c.b1 == c.a1 && c.b2 == c.a2;
+}
+
+// Memory this small adds less than -300 dB to the output; clearing it lets an identity node stop running.
+constexpr double settled = 1.0e-15;
+} // namespace
+
+template <int channels>
+void ThreeNodeEq::runSection(const EqCoefficients& c, NodeState& mem, juce::AudioBuffer<float>& block,
+                             int numSamples) noexcept
+{
+    // Transposed direct form II with the channels side by side: independent chains keep the core busy.
+    float* data[channels];
+    double s1[channels], s2[channels];
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        data[ch] = block.getWritePointer(ch);
+        s1[ch] = mem[static_cast<size_t>(ch)].s1;
+        s2[ch] = mem[static_cast<size_t>(ch)].s2;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto x = static_cast<double>(data[ch][i]);
+            const auto y = c.b0 * x + s1[ch];
+            s1[ch] = c.b1 * x - c.a1 * y + s2[ch];
+            s2[ch] = c.b2 * x - c.a2 * y;
+            data[ch][i] = static_cast<float>(y);
+        }
+    for (int ch = 0; ch < channels; ++ch)
+        mem[static_cast<size_t>(ch)] = {s1[ch], s2[ch]};
+}
+
 void ThreeNodeEq::prepare(double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -10,8 +51,8 @@ void ThreeNodeEq::prepare(double newSampleRate) noexcept
 
 void ThreeNodeEq::reset() noexcept
 {
-    for (auto& channel : state)
-        channel.fill({});
+    for (auto& node : state)
+        node.fill({});
 }
 
 void ThreeNodeEq::process(juce::AudioBuffer<float>& block, const std::array<EqNodeParams, 3>& nodes) noexcept
@@ -25,30 +66,25 @@ void ThreeNodeEq::process(juce::AudioBuffer<float>& block, const std::array<EqNo
 
     const auto channels = juce::jmin(block.getNumChannels(), numChannels);
     const auto numSamples = block.getNumSamples();
+    if (channels == 0 || numSamples == 0)
+        return;
 
-    for (int ch = 0; ch < channels; ++ch)
+    for (size_t node = 0; node < numNodes; ++node)
     {
-        auto* samples = block.getWritePointer(ch);
+        const auto& c = coefficients[node];
+        auto& mem = state[node];
+        const auto identity = isIdentity(c);
+        if (identity && mem[0].s1 == 0.0 && mem[0].s2 == 0.0 && mem[1].s1 == 0.0 && mem[1].s2 == 0.0)
+            continue;
 
-        for (int node = 0; node < numNodes; ++node)
-        {
-            const auto& c = coefficients[static_cast<size_t>(node)];
-            auto& mem = state[static_cast<size_t>(ch)][static_cast<size_t>(node)];
-            auto s1 = mem.s1;
-            auto s2 = mem.s2;
+        if (channels == 2)
+            runSection<2>(c, mem, block, numSamples);
+        else
+            runSection<1>(c, mem, block, numSamples);
 
-            // Transposed direct form II: one section over the whole block keeps its memories in registers.
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto x = static_cast<double>(samples[i]);
-                const auto y = c.b0 * x + s1;
-                s1 = c.b1 * x - c.a1 * y + s2;
-                s2 = c.b2 * x - c.a2 * y;
-                samples[i] = static_cast<float>(y);
-            }
-
-            mem.s1 = s1;
-            mem.s2 = s2;
-        }
+        if (identity)
+            for (auto& m : mem)
+                if (std::abs(m.s1) < settled && std::abs(m.s2) < settled)
+                    m = {};
     }
 }

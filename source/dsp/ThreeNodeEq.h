@@ -1,12 +1,14 @@
 #pragma once
 
+#include "EqCoefficients.h"
 #include "PostChainParams.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 
-// Three second-order sections in series (low, mid, high node), run in double precision.
+// Three second-order sections in series (low, mid, high node), run in double precision. A node at 0 dB
+// whose memory has died away is skipped: it would pass the signal through unchanged.
 class ThreeNodeEq
 {
 public:
@@ -25,7 +27,12 @@ private:
         double s1 = 0.0;
         double s2 = 0.0;
     };
+    using NodeState = std::array<SectionState, numChannels>;
+
+    template <int channels>
+    static void runSection(const EqCoefficients& c, NodeState& mem, juce::AudioBuffer<float>& block,
+                           int numSamples) noexcept;
 
     double sampleRate = 44100.0;
-    std::array<std::array<SectionState, numNodes>, numChannels> state{};
+    std::array<NodeState, numNodes> state{};
 };
