@@ -20,10 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Only static archives: what is built must load on a Windows that has nothing installed.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# Static archives, not import libraries: what is built must load on a Windows that has nothing installed.
+set(ZLIB_USE_STATIC_LIBS ON)
 if(TESSARINE_WIN64_PREFIX)
-    set(ENV{PKG_CONFIG_LIBDIR} "${TESSARINE_WIN64_PREFIX}/lib/pkgconfig")
+    set(ENV{PKG_CONFIG_LIBDIR} "${TESSARINE_WIN64_PREFIX}/lib/pkgconfig:/usr/${triple}/lib/pkgconfig")
     set(ENV{PKG_CONFIG_PATH} "")
 endif()
 
@@ -32,5 +32,3 @@ set(static_runtime "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${static_runtime}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${static_runtime}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${static_runtime}")
-
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
