@@ -30,7 +30,7 @@ mask)
     convert "$picture" -quality 90 pic.jpg
     convert "$picture" -colors 200 pic.gif
     for p in pic.png pic.jpg pic.gif; do
-        for look in "treatment=Raw" "treatment=Halftone distortion=Glitch"; do
+        for look in "treatment=Raw" "treatment=Half distortion=Glitch"; do
             sets=()
             for s in $look; do sets+=(--set "$s"); done
             run_win mask --image "$p" "${sets[@]}" --out win.pfm
@@ -63,8 +63,8 @@ render)
     fi
     ;;
 snapshot)
-    run_win snapshot --out win.png --image "$picture"
-    run_linux snapshot --out linux.png --image "$picture"
+    run_win snapshot --out win.png --image "$picture" --size 1120x830
+    run_linux snapshot --out linux.png --image "$picture" --size 1120x830
     [ "$(identify -format %wx%h win.png)" = "$(identify -format %wx%h linux.png)" ] ||
         fail "sizes differ: $(identify -format %wx%h win.png) and $(identify -format %wx%h linux.png)"
     pixel() { # file x y -> "r g b"
