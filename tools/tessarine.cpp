@@ -63,7 +63,10 @@ int CommandLine::run(const juce::StringArray& args)
 int main(int argc, char** argv)
 {
     // Past a file-size limit a write then fails with EFBIG, which is reported, instead of killing us.
+    // Windows has no such signal.
+#ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     juce::StringArray args;
     for (int i = 0; i < argc; ++i)

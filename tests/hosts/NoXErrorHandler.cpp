@@ -1,0 +1,2 @@
+// Windows has no X server whose errors could end the host.
+void ignoreXErrors() {}

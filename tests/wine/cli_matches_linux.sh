@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The Windows command line under Wine and the Linux one, given the same input, must agree:
+#   mask      the masks of one picture as PNG, JPEG and GIF are byte for byte the same;
+#   render    the audio for a test signal and a picture differs by less than -100 dB of its peak;
+#   snapshot  the editor's panels are drawn in the same colours.
+# usage: cli_matches_linux.sh WINDOWS-CLI LINUX-CLI PICTURE mask|render|snapshot WORK-DIR
+set -euo pipefail
+win_cli=$1 linux_cli=$2 picture=$3 check=$4 work=$5
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+[ -x "$linux_cli" ] || fail "no Linux reference at $linux_cli (build it with scripts/build first)"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+# Both run in the work folder with relative paths, so Wine needs no drive letters.
+run_win() {
+    wine "$win_cli" "$@" || fail "tessarine.exe $* failed"
+}
+run_linux() {
+    "$linux_cli" "$@" || fail "tessarine $* failed"
+}
+
+case "$check" in
+mask)
+    convert "$picture" pic.png
+    convert "$picture" -quality 90 pic.jpg
+    convert "$picture" -colors 200 pic.gif
+    for p in pic.png pic.jpg pic.gif; do
+        for look in "treatment=Raw" "treatment=Half distortion=Glitch"; do
+            sets=()
+            for s in $look; do sets+=(--set "$s"); done
+            run_win mask --image "$p" "${sets[@]}" --out win.pfm
+            run_linux mask --image "$p" "${sets[@]}" --out linux.pfm
+            [ "$(stat -c %s linux.pfm)" -gt 1000 ] || fail "the Linux mask of $p is empty"
+            cmp win.pfm linux.pfm || fail "the masks of $p with $look differ"
+            echo "mask of $p with $look: identical ($(stat -c %s win.pfm) bytes)"
+        done
+    done
+    ;;
+render)
+    cp "$picture" pic.png
+    # A sine on the left, pink noise on the right, 24-bit: the same file goes into both.
+    sox -n -r 48000 -b 24 -c 2 in.wav synth 3 sine 220 pinknoise vol 0.5
+    sets=(--set fx_drive_on=on --set fx_delay_on=on --set fx_reverb_on=on --set fx_eq2_gain=6
+        --set treatment=Dither --set scan_dir=Ping-Pong)
+    run_win render --in in.wav --out win.wav --image pic.png "${sets[@]}" --bpm 100
+    run_linux render --in in.wav --out linux.wav --image pic.png "${sets[@]}" --bpm 100
+    [ "$(soxi -s win.wav)" = "$(soxi -s linux.wav)" ] || fail "the outputs differ in length"
+    peak=$(sox linux.wav -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
+    diff=$(sox -m -v 1 linux.wav -v -1 win.wav -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
+    echo "output peak $peak dBFS, peak of the difference $diff dBFS"
+    awk -v p="$peak" 'BEGIN { exit !(p > -40) }' || fail "the output is too quiet to compare: $peak dBFS"
+    if [ "$diff" != "-inf" ]; then
+        rel=$(awk -v d="$diff" -v p="$peak" 'BEGIN { printf "%.1f", d - p }')
+        echo "difference: $rel dB relative to the output's peak"
+        awk -v r="$rel" 'BEGIN { exit !(r < -100) }' || fail "the outputs differ by $rel dB"
+    else
+        echo "difference: none (the outputs are identical)"
+    fi
+    ;;
+snapshot)
+    run_win snapshot --out win.png --image "$picture" --size 1120x830
+    run_linux snapshot --out linux.png --image "$picture" --size 1120x830
+    [ "$(identify -format %wx%h win.png)" = "$(identify -format %wx%h linux.png)" ] ||
+        fail "sizes differ: $(identify -format %wx%h win.png) and $(identify -format %wx%h linux.png)"
+    pixel() { # file x y -> "r g b"
+        convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+    }
+    # Points inside each panel, clear of text and controls, and the gap between the panels.
+    for point in "22 51" "22 262" "22 534" "22 729" "743 173" "743 333" "743 493" "743 697" "734 400"; do
+        read -r x y <<<"$point"
+        w=$(pixel win.png "$x" "$y")
+        l=$(pixel linux.png "$x" "$y")
+        [ "$w" = "$l" ] || fail "at $x,$y Windows draws $w, Linux $l"
+        echo "at $x,$y both draw $w"
+    done
+    [ "$(pixel linux.png 22 51)" != "$(pixel linux.png 734 400)" ] || fail "panel and gap look the same"
+    differing=$(compare -metric AE -fuzz 8% win.png linux.png null: 2>&1 || true)
+    echo "pixels differing by more than 8%: $differing of $(identify -format '%[fx:w*h]' linux.png)"
+    ;;
+*) fail "unknown check $check" ;;
+esac
