@@ -18,7 +18,7 @@ constexpr double settled = 1.0e-15;
 } // namespace
 
 template <int channels>
-void ThreeNodeEq::runSection(const EqCoefficients& c, NodeState& mem, juce::AudioBuffer<float>& block,
+void ThreeNodeEq::runSection(const EqCoefficients& c, size_t node, juce::AudioBuffer<float>& block,
                              int numSamples) noexcept
 {
     // Transposed direct form II with the channels side by side: independent chains keep the core busy.
@@ -27,8 +27,8 @@ void ThreeNodeEq::runSection(const EqCoefficients& c, NodeState& mem, juce::Audi
     for (int ch = 0; ch < channels; ++ch)
     {
         data[ch] = block.getWritePointer(ch);
-        s1[ch] = mem[static_cast<size_t>(ch)].s1;
-        s2[ch] = mem[static_cast<size_t>(ch)].s2;
+        s1[ch] = state[static_cast<size_t>(ch)][node].s1;
+        s2[ch] = state[static_cast<size_t>(ch)][node].s2;
     }
     for (int i = 0; i < numSamples; ++i)
         for (int ch = 0; ch < channels; ++ch)
@@ -40,7 +40,7 @@ void ThreeNodeEq::runSection(const EqCoefficients& c, NodeState& mem, juce::Audi
             data[ch][i] = static_cast<float>(y);
         }
     for (int ch = 0; ch < channels; ++ch)
-        mem[static_cast<size_t>(ch)] = {s1[ch], s2[ch]};
+        state[static_cast<size_t>(ch)][node] = {s1[ch], s2[ch]};
 }
 
 void ThreeNodeEq::prepare(double newSampleRate) noexcept
@@ -51,8 +51,8 @@ void ThreeNodeEq::prepare(double newSampleRate) noexcept
 
 void ThreeNodeEq::reset() noexcept
 {
-    for (auto& node : state)
-        node.fill({});
+    for (auto& channel : state)
+        channel.fill({});
 }
 
 void ThreeNodeEq::process(juce::AudioBuffer<float>& block, const std::array<EqNodeParams, 3>& nodes) noexcept
@@ -72,19 +72,20 @@ void ThreeNodeEq::process(juce::AudioBuffer<float>& block, const std::array<EqNo
     for (size_t node = 0; node < numNodes; ++node)
     {
         const auto& c = coefficients[node];
-        auto& mem = state[node];
+        auto& left = state[0][node];
+        auto& right = state[1][node];
         const auto identity = isIdentity(c);
-        if (identity && mem[0].s1 == 0.0 && mem[0].s2 == 0.0 && mem[1].s1 == 0.0 && mem[1].s2 == 0.0)
+        if (identity && left.s1 == 0.0 && left.s2 == 0.0 && right.s1 == 0.0 && right.s2 == 0.0)
             continue;
 
         if (channels == 2)
-            runSection<2>(c, mem, block, numSamples);
+            runSection<2>(c, node, block, numSamples);
         else
-            runSection<1>(c, mem, block, numSamples);
+            runSection<1>(c, node, block, numSamples);
 
         if (identity)
-            for (auto& m : mem)
-                if (std::abs(m.s1) < settled && std::abs(m.s2) < settled)
-                    m = {};
+            for (auto* m : {&left, &right})
+                if (std::abs(m->s1) < settled && std::abs(m->s2) < settled)
+                    *m = {};
     }
 }

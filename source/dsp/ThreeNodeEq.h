@@ -27,12 +27,11 @@ private:
         double s1 = 0.0;
         double s2 = 0.0;
     };
-    using NodeState = std::array<SectionState, numChannels>;
 
     template <int channels>
-    static void runSection(const EqCoefficients& c, NodeState& mem, juce::AudioBuffer<float>& block,
-                           int numSamples) noexcept;
+    void runSection(const EqCoefficients& c, size_t node, juce::AudioBuffer<float>& block,
+                    int numSamples) noexcept;
 
     double sampleRate = 44100.0;
-    std::array<NodeState, numNodes> state{};
+    std::array<std::array<SectionState, numNodes>, numChannels> state{};
 };
