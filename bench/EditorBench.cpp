@@ -16,8 +16,8 @@ juce::MemoryBlock benchPicture()
     juce::Image image(juce::Image::RGB, 320, 240, true);
     {
         juce::Graphics g(image);
-        g.setGradientFill(juce::ColourGradient(juce::Colours::darkblue, 0.0f, 0.0f, juce::Colours::orange, 320.0f,
-                                               240.0f, false));
+        g.setGradientFill(juce::ColourGradient(juce::Colours::darkblue, 0.0f, 0.0f, juce::Colours::orange,
+                                               320.0f, 240.0f, false));
         g.fillAll();
         g.setColour(juce::Colours::white);
         g.fillEllipse(60.0f, 40.0f, 120.0f, 90.0f);
@@ -78,7 +78,8 @@ void BM_EditorFullRepaint(benchmark::State& state)
 {
     OpenEditor open;
     const auto scale = static_cast<float>(state.range(0));
-    juce::Image canvas(juce::Image::ARGB, juce::roundToInt(1120 * scale), juce::roundToInt(830 * scale), true);
+    juce::Image canvas(juce::Image::ARGB, juce::roundToInt(1120 * scale), juce::roundToInt(830 * scale),
+                       true);
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -38,10 +38,14 @@ void BM_TreatmentThenDistortion(benchmark::State& state)
     settings.treatment = static_cast<std::int32_t>(state.range(0));
     settings.distortion = static_cast<std::int32_t>(state.range(1));
 
+    // Into kept buffers, as the mask worker does.
+    ImageEngine::Grid treated;
+    ImageEngine::Grid distorted;
+    ImageEngine::GridScratch scratch;
     for (auto _ : state)
     {
-        const ImageEngine::Grid treated = ImageEngine::applyTreatment(source, settings);
-        ImageEngine::Grid distorted = ImageEngine::applyDistortion(treated, settings);
+        ImageEngine::applyTreatment(source, settings, treated, scratch);
+        ImageEngine::applyDistortion(treated, settings, distorted, scratch);
         benchmark::DoNotOptimize(distorted.red.data());
         benchmark::ClobberMemory();
     }

@@ -1,4 +1,5 @@
 // Whole-plug-in cost at 48 kHz stereo in 512-sample blocks, reported as a real-time factor.
+#include "core/MaskRebuilder.h"
 #include "core/TessarineProcessor.h"
 #include "image/Distortions.h"
 #include "image/GridConversion.h"
@@ -126,19 +127,19 @@ void BM_MakeMask(benchmark::State& state)
 }
 BENCHMARK(BM_MakeMask)->Unit(benchmark::kMicrosecond);
 
-// What the worker does per rebuild at default settings: treatment, distortion, mask, shared pointers.
+// What the worker does per rebuild at default settings: treatment, distortion, mask, shared pointers, with
+// the previous result still published while the next is built.
 void BM_WholeRebuildDefaults(benchmark::State& state)
 {
     const auto source = ImageEngine::makeGrid(demoPicture(160, 120));
     const ImageEngine::Settings settings;
+    MaskRebuilder rebuilder;
+    MaskRebuilder::Result published;
     for (auto _ : state)
     {
-        auto distorted =
-            ImageEngine::applyDistortion(ImageEngine::applyTreatment(source, settings), settings);
-        auto mask = std::make_shared<const ImageEngine::Mask>(ImageEngine::makeMask(distorted));
-        auto grid = std::make_shared<const ImageEngine::Grid>(std::move(distorted));
-        benchmark::DoNotOptimize(mask);
-        benchmark::DoNotOptimize(grid);
+        auto next = rebuilder.rebuild(source, settings);
+        benchmark::DoNotOptimize(next.mask.get());
+        published = std::move(next);
     }
 }
 BENCHMARK(BM_WholeRebuildDefaults)->Unit(benchmark::kMicrosecond);

@@ -4,11 +4,9 @@
 #include "ParameterState.h"
 #include "StateStreamCheck.h"
 
-#include "image/Distortions.h"
 #include "image/GridConversion.h"
 #include "image/PictureDecoder.h"
 #include "image/Settings.h"
-#include "image/Treatments.h"
 
 #include <cmath>
 #include <cstring>
@@ -417,10 +415,8 @@ void TessarineProcessor::rebuildMask()
         s.glitch_corrupt = value(Param::glitchCorrupt);
         s.dist_seed = juce::roundToInt(value(Param::distSeed));
 
-        auto distorted = ImageEngine::applyDistortion(ImageEngine::applyTreatment(*source, s), s);
-        auto mask = std::make_shared<const ImageEngine::Mask>(ImageEngine::makeMask(distorted));
-        auto grid = std::make_shared<const ImageEngine::Grid>(std::move(distorted));
-        publishMask(std::move(grid), std::move(mask));
+        auto rebuilt = rebuilder.rebuild(*source, s);
+        publishMask(std::move(rebuilt.grid), std::move(rebuilt.mask));
     }
     rebuildsCovered.store(request);
 }

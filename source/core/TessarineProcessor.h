@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeldValueReporter.h"
+#include "MaskRebuilder.h"
 #include "Parameters.h"
 #include "ScanClock.h"
 #include "dsp/AnalysisRing.h"
@@ -153,6 +154,9 @@ private:
     std::atomic<int> rebuildsCovered{0};
 
     HeldValueReporter heldValues{*this};
+
+    // The worker's alone.
+    MaskRebuilder rebuilder;
 
     MaskWorker maskWorker;
 

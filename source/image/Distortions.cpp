@@ -30,7 +30,8 @@ void copyCell(const Grid& from, size_t fromIndex, Grid& to, size_t toIndex) noex
     to.blue[toIndex] = from.blue[fromIndex];
 }
 
-void shuffleBlocks(const Grid& src, const Settings& settings, DistortionRandom& random, Grid& out)
+void shuffleBlocks(const Grid& src, const Settings& settings, DistortionRandom& random, Grid& out,
+                   GridScratch& scratch)
 {
     constexpr int blockSize = 8;
     const int blocksAcross = (src.width + blockSize - 1) / blockSize;
@@ -43,9 +44,11 @@ void shuffleBlocks(const Grid& src, const Settings& settings, DistortionRandom& 
     const auto span = static_cast<float>(blocksAcross + blocksDown);
     const int reach = std::max(1, roundToInt((1.0f - span) * settings.shuffle_locality + span));
 
-    std::vector<int> sourceOf(static_cast<size_t>(blockCount));
+    auto& sourceOf = scratch.sources;
+    sourceOf.resize(static_cast<size_t>(blockCount));
     std::iota(sourceOf.begin(), sourceOf.end(), 0);
-    std::vector<int> visitOrder = sourceOf;
+    auto& visitOrder = scratch.order;
+    visitOrder = sourceOf;
     random.shuffleInPlace(visitOrder);
 
     for (const int b : visitOrder)
@@ -76,7 +79,7 @@ void shuffleBlocks(const Grid& src, const Settings& settings, DistortionRandom& 
     }
 }
 
-void shiftBands(const Grid& src, const Settings& settings, DistortionRandom& random, Grid& out)
+void shiftBands(const Grid& src, const Settings& settings, DistortionRandom& random, Grid& out, Grid& rows)
 {
     constexpr int rowBand = 3;
     constexpr int columnBand = 4;
@@ -96,7 +99,7 @@ void shiftBands(const Grid& src, const Settings& settings, DistortionRandom& ran
     if (settings.shift_lock)
         return;
 
-    const Grid rows = out;
+    rows = out;
     for (int x0 = 0; x0 < src.width; x0 += columnBand)
     {
         const int offset = random.randomInt(-range, range);
@@ -107,13 +110,13 @@ void shiftBands(const Grid& src, const Settings& settings, DistortionRandom& ran
     }
 }
 
-void mirror(const Grid& src, const Settings& settings, Grid& out)
+void mirror(const Grid& src, const Settings& settings, Grid& out, Grid& halfMirrored)
 {
     // Each flag means "only this axis"; none or both mean both axes.
     const bool horizontal = settings.mirror_h || !settings.mirror_v;
     const bool vertical = settings.mirror_v || !settings.mirror_h;
 
-    Grid halfMirrored = src;
+    halfMirrored = src;
     if (horizontal)
         for (int y = 0; y < src.height; ++y)
             for (int x = src.width / 2; x < src.width; ++x)
@@ -159,11 +162,11 @@ void dissolve(const Grid& src, const Settings& settings, Grid& out)
     }
 }
 
-void swapBands(const Grid& src, DistortionRandom& random, Grid& out)
+void swapBands(const Grid& src, DistortionRandom& random, Grid& out, std::vector<int>& order)
 {
     constexpr int bandHeight = 8;
     const int bandCount = (src.height + bandHeight - 1) / bandHeight;
-    std::vector<int> order(static_cast<size_t>(std::max(0, bandCount)));
+    order.resize(static_cast<size_t>(std::max(0, bandCount)));
     std::iota(order.begin(), order.end(), 0);
     random.shuffleInPlace(order);
 
@@ -245,30 +248,30 @@ void reduce(const Grid& src, Grid& out)
 }
 } // namespace
 
-Grid applyDistortion(const Grid& source, const Settings& settings)
+void applyDistortion(const Grid& source, const Settings& settings, Grid& out, GridScratch& scratch)
 {
+    out = source;
     if (settings.distortion < 1)
-        return source;
+        return;
 
-    Grid out = source;
     // Seeded for every distortion, also those that draw nothing, so each call starts from a known state.
     DistortionRandom random(DistortionRandom::seedFor(settings.distortion, settings.dist_seed));
     switch (settings.distortion)
     {
     case 1:
-        shuffleBlocks(source, settings, random, out);
+        shuffleBlocks(source, settings, random, out, scratch);
         break;
     case 2:
-        shiftBands(source, settings, random, out);
+        shiftBands(source, settings, random, out, scratch.spare);
         break;
     case 3:
-        mirror(source, settings, out);
+        mirror(source, settings, out, scratch.spare);
         break;
     case 4:
         dissolve(source, settings, out);
         break;
     case 5:
-        swapBands(source, random, out);
+        swapBands(source, random, out, scratch.order);
         break;
     case 6:
         glitch(source, settings, random, out);
@@ -279,6 +282,13 @@ Grid applyDistortion(const Grid& source, const Settings& settings)
     default:
         break; // unknown distortions keep the picture as it is
     }
+}
+
+Grid applyDistortion(const Grid& source, const Settings& settings)
+{
+    Grid out;
+    GridScratch scratch;
+    applyDistortion(source, settings, out, scratch);
     return out;
 }
 } // namespace ImageEngine

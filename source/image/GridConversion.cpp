@@ -30,9 +30,8 @@ Grid makeGrid(const juce::Image& picture)
     return grid;
 }
 
-Mask makeMask(const Grid& grid)
+void makeMask(const Grid& grid, Mask& mask)
 {
-    Mask mask;
     mask.columns = grid.width;
     mask.rows = grid.height;
     const auto n = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
@@ -53,6 +52,12 @@ Mask makeMask(const Grid& grid)
             mask.right[d] = juce::jlimit(0.0f, 1.0f, bluePart + greenPart);
         }
     }
+}
+
+Mask makeMask(const Grid& grid)
+{
+    Mask mask;
+    makeMask(grid, mask);
     return mask;
 }
 } // namespace ImageEngine

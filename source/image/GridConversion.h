@@ -10,7 +10,10 @@ namespace ImageEngine
 // Any decoded picture, stretched to the 160 x 120 raster over black; a null picture gives zeros.
 Grid makeGrid(const juce::Image& picture);
 
-// Grid to gains: red and green drive the left plane, blue and green the right; flipped so row 0 is the
-// bottom.
+// Grid to gains, into out's memory: red and green drive the left plane, blue and green the right; flipped so
+// row 0 is the bottom.
+void makeMask(const Grid& grid, Mask& out);
+
+// The same into a new mask.
 Mask makeMask(const Grid& grid);
 } // namespace ImageEngine

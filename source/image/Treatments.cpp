@@ -186,7 +186,7 @@ void posterise(const Grid& src, const Settings& settings, Grid& out)
     quantise(src.blue, out.blue);
 }
 
-void edges(const Grid& src, const Settings& settings, Grid& out)
+void edges(const Grid& src, const Settings& settings, Grid& out, std::vector<float>& blurred)
 {
     const int w = src.width;
     const int h = src.height;
@@ -198,7 +198,7 @@ void edges(const Grid& src, const Settings& settings, Grid& out)
     for (size_t i = 0; i < lum.size(); ++i)
         lum[i] = luminanceAt(src, i);
 
-    std::vector<float> blurred(lum.size());
+    blurred.assign(lum.size(), 0.0f);
     for (int y = 0; y < h; ++y)
     {
         for (int x = 0; x < w; ++x)
@@ -234,9 +234,9 @@ void edges(const Grid& src, const Settings& settings, Grid& out)
 }
 } // namespace
 
-Grid applyTreatment(const Grid& source, const Settings& settings)
+void applyTreatment(const Grid& source, const Settings& settings, Grid& out, GridScratch& scratch)
 {
-    Grid out = source;
+    out = source;
     switch (settings.treatment)
     {
     case 1:
@@ -255,11 +255,18 @@ Grid applyTreatment(const Grid& source, const Settings& settings)
         posterise(source, settings, out);
         break;
     case 6:
-        edges(source, settings, out);
+        edges(source, settings, out, scratch.values);
         break;
     default:
         break; // "Raw" and unknown styles keep the picture as it is
     }
+}
+
+Grid applyTreatment(const Grid& source, const Settings& settings)
+{
+    Grid out;
+    GridScratch scratch;
+    applyTreatment(source, settings, out, scratch);
     return out;
 }
 } // namespace ImageEngine

@@ -3,10 +3,15 @@
 #include <cstddef> // Grid.h relies on size_t being declared
 
 #include "Grid.h"
+#include "GridScratch.h"
 #include "Settings.h"
 
 namespace ImageEngine
 {
-// Re-renders the picture in one of the seven looks; reads only the source, returns a new grid.
+// Re-renders the picture in one of the seven looks into out, reusing out's and the scratch's memory; out must
+// not be the source.
+void applyTreatment(const Grid& source, const Settings& settings, Grid& out, GridScratch& scratch);
+
+// The same into a new grid.
 Grid applyTreatment(const Grid& source, const Settings& settings);
 } // namespace ImageEngine
