@@ -55,17 +55,24 @@ void runProcessor(benchmark::State& state, const std::vector<std::pair<const cha
     processor.setRateAndBufferSizeDetails(rate, blockSize);
     processor.prepareToPlay(rate, blockSize);
 
-    juce::AudioBuffer<float> block(2, blockSize);
+    // Noise made beforehand and copied in per block, as the mask filter's benchmark does: pausing the timer
+    // for every block costs more than the copy and blurs the figure.
+    constexpr int noiseBlocks = 64;
+    juce::AudioBuffer<float> noise(2, noiseBlocks * blockSize);
     std::mt19937 rng(1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample(
+                c, i, static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 0.5f - 0.25f);
+
+    juce::AudioBuffer<float> block(2, blockSize);
     juce::MidiBuffer midi;
+    int next = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                block.setSample(
-                    c, i, static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 0.5f - 0.25f);
-        state.ResumeTiming();
+            block.copyFrom(c, 0, noise, c, next * blockSize, blockSize);
+        next = (next + 1) % noiseBlocks;
         processor.processBlock(block, midi);
         benchmark::DoNotOptimize(block.getReadPointer(0));
     }

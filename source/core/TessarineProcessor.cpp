@@ -142,6 +142,7 @@ void TessarineProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, 
 void TessarineProcessor::processWithBypass(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
+    feedTaps = tapReaders.load(std::memory_order_relaxed) > 0;
 
     const auto numInputs = getTotalNumInputChannels();
     const auto n = buffer.getNumSamples();
@@ -189,8 +190,11 @@ void TessarineProcessor::processWithBypass(juce::AudioBuffer<float>& buffer, boo
         }
     } while (offset < n);
 
-    feedRing(buffer, outputTap);
-    feedPeaks(buffer, outputPeak);
+    if (feedTaps)
+    {
+        feedRing(buffer, outputTap);
+        feedPeaks(buffer, outputPeak);
+    }
 }
 
 void TessarineProcessor::processChain(juce::AudioBuffer<float>& buffer, int hostOffset) noexcept
@@ -250,8 +254,11 @@ void TessarineProcessor::processChain(juce::AudioBuffer<float>& buffer, int host
     }
     lastInputGain = targetInputGain;
 
-    feedPeaks(buffer, inputPeak);
-    feedRing(buffer, inputTap);
+    if (feedTaps)
+    {
+        feedPeaks(buffer, inputPeak);
+        feedRing(buffer, inputTap);
+    }
 
     for (int offset = 0; offset < n; offset += maxSubBlock)
     {

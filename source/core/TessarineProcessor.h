@@ -86,6 +86,22 @@ public:
     AnalysisRing inputTap;
     AnalysisRing outputTap;
 
+    // The peaks and rings above are fed only while at least one of these exists (an open editor holds one),
+    // which spares the audio thread their work when nothing reads them.
+    class TapReader
+    {
+    public:
+        explicit TapReader(TessarineProcessor& processor) noexcept : owner(processor)
+        {
+            owner.tapReaders.fetch_add(1);
+        }
+        ~TapReader() { owner.tapReaders.fetch_sub(1); }
+
+    private:
+        TessarineProcessor& owner;
+        JUCE_DECLARE_NON_COPYABLE(TapReader)
+    };
+
 private:
     class MaskWorker : public juce::Thread
     {
@@ -154,6 +170,9 @@ private:
     std::atomic<int> rebuildsCovered{0};
 
     HeldValueReporter heldValues{*this};
+
+    std::atomic<int> tapReaders{0};
+    bool feedTaps = false; // audio thread, per block
 
     // The worker's alone.
     MaskRebuilder rebuilder;

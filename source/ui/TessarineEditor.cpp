@@ -12,8 +12,8 @@ constexpr float eqPanelUnits = 1.6f;
 } // namespace
 
 TessarineEditor::TessarineEditor(TessarineProcessor& owner)
-    : AudioProcessorEditor(owner), imagePanel(owner), manipulationPanel(owner), visualiserPanel(owner),
-      headerBar(owner, UiResources::getInstance()->picture("tessarine_logo_png"))
+    : AudioProcessorEditor(owner), tapReader(owner), imagePanel(owner), manipulationPanel(owner),
+      visualiserPanel(owner), headerBar(owner, UiResources::getInstance()->picture("tessarine_logo_png"))
 {
     setLookAndFeel(&darkLookAndFeel);
 

@@ -8,6 +8,7 @@
 #include "ImagePanel.h"
 #include "PresetPanel.h"
 #include "SpectrumPanel.h"
+#include "core/TessarineProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,6 +43,7 @@ public:
     const std::vector<std::unique_ptr<juce::Component>>& getSidePanels() const { return sidePanels; }
 
 private:
+    TessarineProcessor::TapReader tapReader;
     DarkLookAndFeel darkLookAndFeel;
     juce::TooltipWindow tooltipWindow{this};
     juce::Component content;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 using namespace TestSupport;
 
@@ -243,3 +245,41 @@ TEST(ProcessorTransportTest, HostSyncNeedsAPlayingTransportWithPosition)
     }
 }
 } // namespace
+
+// The meters and rings cost the audio thread work, so they are fed only while something (an open editor)
+// reads them, and from the first block after a reader appears.
+TEST_F(ProcessorFixture, MetersAndRingsAreFedOnlyWhileSomethingReadsThem)
+{
+    prepare(processor, 48000.0);
+    const auto block = makeSine(2, 512, 1000.0, 48000.0, 0.5f);
+    const auto fed = [&]
+    {
+        return std::make_tuple(processor.inputTap.writeIndex(), processor.outputTap.writeIndex(),
+                               processor.inputPeak[0].load(), processor.outputPeak[1].load());
+    };
+
+    process(processor, block, {512});
+    EXPECT_EQ(fed(), std::make_tuple(0, 0, 0.0f, 0.0f)) << "fed with no reader";
+
+    {
+        const TessarineProcessor::TapReader editor(processor);
+        {
+            const TessarineProcessor::TapReader secondEditor(processor);
+            process(processor, block, {512});
+        }
+        process(processor, block, {200, 312});
+        EXPECT_EQ(processor.inputTap.writeIndex(), 1024);
+        EXPECT_EQ(processor.outputTap.writeIndex(), 1024);
+        EXPECT_NEAR(processor.inputPeak[0].load(), 0.5f, 1.0e-3f);
+        EXPECT_GT(processor.outputPeak[1].load(), 0.0f);
+
+        std::vector<float> latest(512);
+        processor.inputTap.readLatest(latest.data(), 512);
+        for (size_t i = 0; i < latest.size(); i += 37)
+            EXPECT_FLOAT_EQ(latest[i], block[0][i]);
+    }
+
+    const auto before = fed();
+    process(processor, block, {512});
+    EXPECT_EQ(fed(), before) << "fed after the last reader went";
+}

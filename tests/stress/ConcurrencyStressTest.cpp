@@ -93,15 +93,15 @@ std::string inconsistency(const TessarineProcessor::MaskSnapshot& s)
 
     const auto& m = *s.mask;
     const auto cells = static_cast<size_t>(m.columns) * static_cast<size_t>(m.rows);
-    if (m.columns != ImageEngine::gridWidth || m.rows != ImageEngine::gridHeight || m.left.size() != cells
-        || m.right.size() != cells)
-        return "mask of " + std::to_string(m.columns) + " x " + std::to_string(m.rows) + " with "
-               + std::to_string(m.left.size()) + "/" + std::to_string(m.right.size()) + " gains";
+    if (m.columns != ImageEngine::gridWidth || m.rows != ImageEngine::gridHeight || m.left.size() != cells ||
+        m.right.size() != cells)
+        return "mask of " + std::to_string(m.columns) + " x " + std::to_string(m.rows) + " with " +
+               std::to_string(m.left.size()) + "/" + std::to_string(m.right.size()) + " gains";
 
     const auto& g = *s.grid;
     const auto pixels = static_cast<size_t>(g.width) * static_cast<size_t>(g.height);
-    if (g.width != m.columns || g.height != m.rows || g.red.size() != pixels || g.green.size() != pixels
-        || g.blue.size() != pixels)
+    if (g.width != m.columns || g.height != m.rows || g.red.size() != pixels || g.green.size() != pixels ||
+        g.blue.size() != pixels)
         return "grid does not match its mask";
 
     for (const auto* plane : {&m.left, &m.right, &g.red, &g.green, &g.blue})
@@ -120,11 +120,13 @@ std::vector<std::pair<juce::String, juce::MemoryBlock>> makePictures()
         g.setColour(juce::Colours::yellow);
         g.fillEllipse(4.0f, 2.0f, 20.0f, 16.0f);
     }
-    const auto gradient = [](juce::Graphics& g) {
+    const auto gradient = [](juce::Graphics& g)
+    {
         g.setGradientFill({juce::Colours::red, 0.0f, 0.0f, juce::Colours::cyan, 48.0f, 40.0f, false});
         g.fillAll();
     };
-    const auto stripes = [](juce::Graphics& g) {
+    const auto stripes = [](juce::Graphics& g)
+    {
         g.setColour(juce::Colours::white);
         for (int y = 0; y < 90; y += 6)
             g.fillRect(0, y, 7, 3);
@@ -142,6 +144,7 @@ struct Session
     static constexpr float inputAmplitude = 0.5f;
 
     TessarineProcessor processor;
+    TessarineProcessor::TapReader editorReadsTheTaps{processor};
     const std::vector<std::pair<juce::String, juce::MemoryBlock>> pictures = makePictures();
     juce::MemoryBlock pictureless;
     FakePlayHead head;
@@ -159,7 +162,8 @@ struct Session
         juce::MidiBuffer midi;
         auto lastVersion = processor.audioMaskVersion();
         long long sample = 0;
-        const auto step = [&](int b) {
+        const auto step = [&](int b)
+        {
             const auto n = sizes[b % 5];
             buffer.setSize(2, n, false, false, true);
             for (int c = 0; c < 2; ++c)
@@ -179,18 +183,20 @@ struct Session
 
             const auto version = processor.audioMaskVersion();
             if (version < lastVersion)
-                findings.add("audio went back from mask " + std::to_string(lastVersion) + " to "
-                             + std::to_string(version));
+                findings.add("audio went back from mask " + std::to_string(lastVersion) + " to " +
+                             std::to_string(version));
             if (version != lastVersion)
                 ++pickUps;
             lastVersion = version;
         };
-        quotas.run(step, [&](int blocks) { return blocks >= 3000 && pickUps >= 10; }, 20000);
+        quotas.run(
+            step, [&](int blocks) { return blocks >= 3000 && pickUps >= 10; }, 20000);
     }
 
     void automate()
     {
-        const auto step = [&](int i) {
+        const auto step = [&](int i)
+        {
             setParameter(processor, "treatment", static_cast<float>(i % 7));
             setParameter(processor, "distortion", static_cast<float>((i / 3) % 8));
             setParameter(processor, "gray_bright", static_cast<float>(i % 41 * 5 - 100));
@@ -205,7 +211,8 @@ struct Session
             setParameter(processor, "fx_delay_time", 1.0f + static_cast<float>(i % 30) * 50.0f);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         };
-        quotas.run(step, [](int rounds) { return rounds >= 1000; }, 50000);
+        quotas.run(
+            step, [](int rounds) { return rounds >= 1000; }, 50000);
     }
 
     // Pictures dropped on the editor, broken files, and the host saving and restoring the session.
@@ -213,7 +220,8 @@ struct Session
     {
         const juce::MemoryBlock broken("GIF89a and nothing after the header", 35);
         juce::MemoryBlock state;
-        const auto step = [&](int i) {
+        const auto step = [&](int i)
+        {
             const auto& [name, bytes] = pictures[static_cast<size_t>(i) % pictures.size()];
             const auto held = processor.getImageBytes();
             switch (i % 5)
@@ -223,8 +231,8 @@ struct Session
                 if (const auto error = processor.decodeImage(bytes, name); error.isNotEmpty())
                     findings.add(name.toStdString() + " refused: " + error.toStdString());
                 else if (processor.getImageName() != name || processor.getImageBytes() != bytes)
-                    findings.add("loaded " + name.toStdString() + " but hold "
-                                 + processor.getImageName().toStdString());
+                    findings.add("loaded " + name.toStdString() + " but hold " +
+                                 processor.getImageName().toStdString());
                 break;
             case 2:
                 if (processor.decodeImage(broken, "broken.gif").isEmpty())
@@ -246,7 +254,8 @@ struct Session
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
-        quotas.run(step, [](int rounds) { return rounds >= 200; }, 10000);
+        quotas.run(
+            step, [](int rounds) { return rounds >= 200; }, 10000);
     }
 
     void readLikeAnEditor()
@@ -255,11 +264,12 @@ struct Session
         std::array<float, 2> lastInputPeak{};
         std::array<float, 2> lastOutputPeak{};
         std::vector<float> ring(2048);
-        const auto step = [&](int) {
+        const auto step = [&](int)
+        {
             const auto snapshot = processor.getMaskSnapshot();
             if (snapshot.version < last.version)
-                findings.add("snapshot went back from version " + std::to_string(last.version) + " to "
-                             + std::to_string(snapshot.version));
+                findings.add("snapshot went back from version " + std::to_string(last.version) + " to " +
+                             std::to_string(snapshot.version));
             if (snapshot.version == last.version && snapshot.mask != last.mask)
                 findings.add("version " + std::to_string(snapshot.version) + " names two masks");
             if (snapshot.version != last.version)
@@ -279,8 +289,8 @@ struct Session
             {
                 const auto in = processor.inputPeak[c].load();
                 const auto out = processor.outputPeak[c].load();
-                if (!(in >= lastInputPeak[c] && in <= inputAmplitude)
-                    || !(out >= lastOutputPeak[c] && out <= 1.0f))
+                if (!(in >= lastInputPeak[c] && in <= inputAmplitude) ||
+                    !(out >= lastOutputPeak[c] && out <= 1.0f))
                     findings.add("peaks in " + std::to_string(in) + ", out " + std::to_string(out));
                 lastInputPeak[c] = in;
                 lastOutputPeak[c] = out;
@@ -301,7 +311,8 @@ struct Session
                 findings.add("the picture went missing");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
-        quotas.run(step, [&](int reads) { return reads >= 1000 && versionsSeen >= 10; }, 20000);
+        quotas.run(
+            step, [&](int reads) { return reads >= 1000 && versionsSeen >= 10; }, 20000);
     }
 };
 

@@ -73,3 +73,24 @@ TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
     EXPECT_EQ(heapUse.load(), 0u) << "the audio thread touched the heap while editors came and went";
 }
 } // namespace
+
+// An open editor is what makes the audio thread feed the meters and rings the editor reads.
+TEST(EditorLifecycleTest, TheTapsAreFedWhileAnEditorIsOpen)
+{
+    TessarineProcessor processor;
+    TestSupport::prepare(processor, 48000.0);
+    const auto sine = TestSupport::makeSine(2, 512, 440.0, 48000.0, 0.5f);
+
+    TestSupport::process(processor, sine, {512});
+    EXPECT_EQ(processor.inputTap.writeIndex(), 0);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    TestSupport::process(processor, sine, {512});
+    EXPECT_EQ(processor.inputTap.writeIndex(), 512);
+    EXPECT_EQ(processor.outputTap.writeIndex(), 512);
+
+    processor.editorBeingDeleted(editor.get());
+    editor.reset();
+    TestSupport::process(processor, sine, {512});
+    EXPECT_EQ(processor.inputTap.writeIndex(), 512);
+}

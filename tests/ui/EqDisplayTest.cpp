@@ -97,6 +97,8 @@ protected:
     void release(juce::Point<float> p) { display->mouseUp(mouseAt(*display, p)); }
 
     TessarineProcessor processor;
+    // The editor these views sit in holds one while open.
+    TessarineProcessor::TapReader editorOpen{processor};
     DarkLookAndFeel lookAndFeel;
     std::unique_ptr<EqDisplay> display;
 };

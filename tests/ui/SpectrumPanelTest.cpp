@@ -74,6 +74,8 @@ protected:
     }
 
     TessarineProcessor processor;
+    // The editor these views sit in holds one while open.
+    TessarineProcessor::TapReader editorOpen{processor};
     DarkLookAndFeel lookAndFeel;
     std::unique_ptr<SpectrumPanel> panel;
 };

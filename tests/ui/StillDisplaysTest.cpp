@@ -21,6 +21,8 @@ struct StillDisplaysTest : ::testing::Test
     }
 
     TessarineProcessor processor;
+    // The editor these views sit in holds one while open.
+    TessarineProcessor::TapReader editorOpen{processor};
 };
 
 struct DisplayCase
@@ -46,6 +48,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
     {
         SCOPED_TRACE(c.name);
         TessarineProcessor p;
+        const TessarineProcessor::TapReader editorOpenOnP(p);
         TestSupport::setParameter(p, "view", c.view);
         // A grey picture, so the mask mode changes the curve.
         ASSERT_EQ(p.decodeImage(TestSupport::makePicture(160, 120,
