@@ -49,22 +49,47 @@ void PostChain::processDrive(juce::AudioBuffer<float>& subBlock, int numChannels
     const auto mix = params.driveMix;
     const auto numSamples = subBlock.getNumSamples();
 
+    // The shaper has no memory, so it runs over the whole block first in a loop that vectorises.
     for (int c = 0; c < numChannels; ++c)
     {
-        auto* samples = subBlock.getWritePointer(c);
-        auto lowpass = driveLowpass[static_cast<size_t>(c)];
-
-        // The shaper has no memory, so it runs over the whole block first in a loop that vectorises.
+        const auto* samples = subBlock.getReadPointer(c);
+        auto& out = shaped[static_cast<size_t>(c)];
         for (int i = 0; i < numSamples; ++i)
-            shaped[static_cast<size_t>(i)] = fastTanh(k * samples[i]) * normalise;
+            out[static_cast<size_t>(i)] = fastTanh(k * samples[i]) * normalise;
+    }
+
+    // The tone filter is one long dependency chain per channel; two channels side by side overlap their
+    // latencies. Same arithmetic per sample either way; the states stay in locals so they stay in registers.
+    const auto tone =
+        [a, mix](float& lowpass, float* samples, const std::array<float, maxBlockSize>& in, int i)
+    {
+        const auto x = samples[i];
+        lowpass = in[static_cast<size_t>(i)] * (1.0f - a) + a * lowpass;
+        samples[i] = x + (lowpass - x) * mix;
+    };
+    if (numChannels == 2)
+    {
+        auto* left = subBlock.getWritePointer(0);
+        auto* right = subBlock.getWritePointer(1);
+        auto lowLeft = driveLowpass[0];
+        auto lowRight = driveLowpass[1];
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto x = samples[i];
-            lowpass = shaped[static_cast<size_t>(i)] * (1.0f - a) + a * lowpass;
-            samples[i] = x + (lowpass - x) * mix;
+            tone(lowLeft, left, shaped[0], i);
+            tone(lowRight, right, shaped[1], i);
         }
-
-        driveLowpass[static_cast<size_t>(c)] = lowpass;
+        driveLowpass = {lowLeft, lowRight};
+    }
+    else
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* samples = subBlock.getWritePointer(c);
+            auto lowpass = driveLowpass[static_cast<size_t>(c)];
+            for (int i = 0; i < numSamples; ++i)
+                tone(lowpass, samples, shaped[static_cast<size_t>(c)], i);
+            driveLowpass[static_cast<size_t>(c)] = lowpass;
+        }
     }
 }
 

@@ -32,7 +32,7 @@ private:
 
     double sampleRate = 44100.0;
     std::array<float, 2> driveLowpass{};
-    std::array<float, maxBlockSize> shaped{};
+    std::array<std::array<float, maxBlockSize>, 2> shaped{};
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
     ReverbStage reverb;
     ThreeNodeEq eq;
