@@ -1,6 +1,7 @@
 // Post chain cost per stage and for the whole chain: 48 kHz stereo, one 512-sample block per iteration
 // (one PostChain::process call), noise input, denormals flushed as in the processor's block loop.
 #include "dsp/PostChain.h"
+#include "dsp/StereoReverbEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,44 @@ void BM_PostChainEverythingOn(benchmark::State& state)
 {
     runChain(state, benchSettings(true, true, true, true, static_cast<std::int32_t>(state.range(0))));
 }
+
+// The reverb engine alone against the framework's reverb it reproduces, with the "Plate" settings and
+// parameters set before every block as ReverbStage does.
+template <typename Engine> void runReverbEngine(benchmark::State& state, Engine& engine)
+{
+    juce::ScopedNoDenormals noDenormals;
+    juce::Random random(1);
+    juce::AudioBuffer<float> source(2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            source.setSample(c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    juce::AudioBuffer<float> block(2, blockSize);
+    const auto settings = ReverbStage::engineSettings(ReverbType::plate, 0.6f, 0.5f);
+
+    for (auto _ : state)
+    {
+        block.makeCopyOf(source, true);
+        engine.setParameters(settings);
+        engine.processStereo(block.getWritePointer(0), block.getWritePointer(1), blockSize);
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+void BM_ReverbEngine(benchmark::State& state)
+{
+    StereoReverbEngine engine;
+    engine.setSampleRate(sampleRate);
+    runReverbEngine(state, engine);
+}
+
+void BM_FrameworkReverb(benchmark::State& state)
+{
+    juce::Reverb engine;
+    engine.setSampleRate(sampleRate);
+    runReverbEngine(state, engine);
+}
 } // namespace
 
 BENCHMARK(BM_PostChainDrive);
@@ -87,3 +126,5 @@ BENCHMARK(BM_PostChainDelay);
 BENCHMARK(BM_PostChainReverb)->DenseRange(0, 3);
 BENCHMARK(BM_PostChainEq);
 BENCHMARK(BM_PostChainEverythingOn)->DenseRange(0, 3);
+BENCHMARK(BM_ReverbEngine);
+BENCHMARK(BM_FrameworkReverb);

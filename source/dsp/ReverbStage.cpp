@@ -23,10 +23,10 @@ void ReverbStage::prepare(double newSampleRate)
     // The engine's gain smoothers snap to their targets when its rate is set; handing it our levels first
     // keeps its default dry level from leaking into the wet path for the first 10 ms.
     reverbEngine.setParameters(engineSettings(ReverbType::plate, 0.5f, 0.5f));
-    const juce::dsp::ProcessSpec spec{sampleRate, static_cast<juce::uint32>(maxBlockSize), 2};
-    reverbEngine.prepare(spec);
+    reverbEngine.setSampleRate(sampleRate);
     reverbEngine.reset();
 
+    const juce::dsp::ProcessSpec spec{sampleRate, static_cast<juce::uint32>(maxBlockSize), 2};
     preDelay.setMaximumDelayInSamples(static_cast<int>(0.06 * sampleRate));
     preDelay.prepare(spec);
     preDelay.reset();
@@ -172,9 +172,10 @@ void ReverbStage::processChunk(float* const* channels, int numChannels, int offs
         }
     }
 
-    juce::dsp::AudioBlock<float> wetBlock(wetBuffer.getArrayOfWritePointers(),
-                                          static_cast<size_t>(numChannels), static_cast<size_t>(numSamples));
-    reverbEngine.process(juce::dsp::ProcessContextReplacing<float>(wetBlock));
+    if (numChannels == 2)
+        reverbEngine.processStereo(wetBuffer.getWritePointer(0), wetBuffer.getWritePointer(1), numSamples);
+    else
+        reverbEngine.processMono(wetBuffer.getWritePointer(0), numSamples);
 
     const auto gated = type == ReverbType::nonLinear || type == ReverbType::gated;
     const std::array<const float*, 2> wetChannels{wetBuffer.getReadPointer(0), wetBuffer.getReadPointer(1)};

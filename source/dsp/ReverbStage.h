@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PostChainParams.h"
+#include "StereoReverbEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -45,7 +46,7 @@ private:
                       const Constants& k) noexcept;
 
     double sampleRate = 44100.0;
-    juce::dsp::Reverb reverbEngine;
+    StereoReverbEngine reverbEngine;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> preDelay;
     juce::AudioBuffer<float> wetBuffer;
     std::array<float, 2> toneState{};
