@@ -26,10 +26,7 @@ void ReverbStage::prepare(double newSampleRate)
     reverbEngine.setSampleRate(sampleRate);
     reverbEngine.reset();
 
-    const juce::dsp::ProcessSpec spec{sampleRate, static_cast<juce::uint32>(maxBlockSize), 2};
-    preDelay.setMaximumDelayInSamples(static_cast<int>(0.06 * sampleRate));
-    preDelay.prepare(spec);
-    preDelay.reset();
+    preDelay.prepare(static_cast<int>(0.06 * sampleRate));
 
     wetBuffer.setSize(2, maxBlockSize);
     wetBuffer.clear();
@@ -109,9 +106,9 @@ void ReverbStage::process(juce::AudioBuffer<float>& block, const PostChainParams
 
     if (type == ReverbType::hall)
     {
-        const auto d = juce::jlimit(0.0f, static_cast<float>(preDelay.getMaximumDelayInSamples()),
-                                    hallPreDelaySeconds * fs);
-        preDelay.setDelay(std::floor(d));
+        const auto d =
+            juce::jlimit(0.0f, static_cast<float>(preDelay.getMaximumDelay()), hallPreDelaySeconds * fs);
+        preDelay.setDelay(static_cast<int>(std::floor(d)));
     }
 
     const auto numChannels = juce::jmin(block.getNumChannels(), 2);
@@ -162,14 +159,7 @@ void ReverbStage::processChunk(float* const* channels, int numChannels, int offs
     if (type == ReverbType::hall)
     {
         for (int c = 0; c < numChannels; ++c)
-        {
-            auto* wet = wetBuffer.getWritePointer(c);
-            for (int i = 0; i < numSamples; ++i)
-            {
-                preDelay.pushSample(c, wet[i]);
-                wet[i] = preDelay.popSample(c);
-            }
-        }
+            preDelay.process(c, wetBuffer.getWritePointer(c), numSamples);
     }
 
     if (numChannels == 2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IntegerDelay.h"
 #include "PostChainParams.h"
 #include "StereoReverbEngine.h"
 
@@ -47,7 +48,7 @@ private:
 
     double sampleRate = 44100.0;
     StereoReverbEngine reverbEngine;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> preDelay;
+    IntegerDelay preDelay;
     juce::AudioBuffer<float> wetBuffer;
     std::array<float, 2> toneState{};
     float envelope = 0.0f;
