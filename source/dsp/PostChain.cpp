@@ -13,9 +13,7 @@ void PostChain::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    delayLine.setMaximumDelayInSamples(static_cast<int>(4.0 * sampleRate));
-    delayLine.prepare({sampleRate, static_cast<juce::uint32>(maxBlockSize), 2});
-    delayLine.reset();
+    delayLine.prepare(static_cast<int>(4.0 * sampleRate));
 
     reverb.prepare(sampleRate);
     eq.prepare(sampleRate);
@@ -102,22 +100,9 @@ void PostChain::processDelay(juce::AudioBuffer<float>& subBlock, int numChannels
     const auto longest = static_cast<float>(4.0 * sampleRate - 1.0);
     // Pop-before-push needs at least one sample; NaN also lands there.
     d = d >= 1.0f ? juce::jmin(d, longest) : 1.0f;
-    delayLine.setDelay(juce::jmin(d, static_cast<float>(delayLine.getMaximumDelayInSamples())));
-
-    const auto feedback = params.delayFeedback;
-    const auto mix = params.delayMix;
-    const auto numSamples = subBlock.getNumSamples();
+    delayLine.setDelay(juce::jmin(d, static_cast<float>(delayLine.getMaximumDelay())));
 
     for (int c = 0; c < numChannels; ++c)
-    {
-        auto* samples = subBlock.getWritePointer(c);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = samples[i];
-            const auto delayed = delayLine.popSample(c);
-            delayLine.pushSample(c, x + feedback * delayed);
-            samples[i] = x + mix * delayed;
-        }
-    }
+        delayLine.process(c, subBlock.getWritePointer(c), subBlock.getNumSamples(), params.delayFeedback,
+                          params.delayMix);
 }

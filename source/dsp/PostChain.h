@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FeedbackDelay.h"
 #include "PostChainParams.h"
 #include "ReverbStage.h"
 #include "ThreeNodeEq.h"
@@ -33,7 +34,7 @@ private:
     double sampleRate = 44100.0;
     std::array<float, 2> driveLowpass{};
     std::array<std::array<float, maxBlockSize>, 2> shaped{};
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
+    FeedbackDelay delayLine;
     ReverbStage reverb;
     ThreeNodeEq eq;
 };
