@@ -38,6 +38,27 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
         return;
     }
 
+    // Queue positions stay below twice the capacity, so one subtraction wraps them (a modulo per sample
+    // was a fifth of this loop's cost).
+    const auto wrap = [windowLength](int position)
+    { return position >= windowLength ? position - windowLength : position; };
+
+    // The state lives in locals for the loop: written back through members, every sample store could alias
+    // the audio and the compiler would reload it, which put a store and a load into each dependency chain.
+    auto* const required = requiredGain.data();
+    auto* const history = minimumHistory.data();
+    auto* const queuedGain = queueGain.data();
+    auto* const queuedTime = queueTime.data();
+    float* const lines[2] = {delayLines[0].data(), delayLines[1].data()};
+    auto head = queueHead;
+    auto size = queueSize;
+    auto count = sampleCount;
+    auto window = windowPos;
+    auto delay = delayPos;
+    auto quiet = quietRun;
+    auto sum = minimumSum;
+    auto g = gain;
+
     for (int j = 0; j < n; ++j)
     {
         float peak = 0.0f;
@@ -46,49 +67,49 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
         if (std::isnan(peak))
             peak = 0.0f;
 
-        const auto required = peak > ceiling ? ceiling / peak : 1.0f;
-        requiredGain[static_cast<size_t>(windowPos)] = required;
+        const auto wanted = peak > ceiling ? ceiling / peak : 1.0f;
+        required[window] = wanted;
 
         // Drop what left the window, then every queued gain that the new one undercuts.
-        const auto capacity = windowLength;
-        if (queueSize > 0 &&
-            sampleCount - queueTime[static_cast<size_t>(queueHead)] >= static_cast<uint32_t>(capacity))
+        if (size > 0 && count - queuedTime[head] >= static_cast<uint32_t>(windowLength))
         {
-            queueHead = queueHead + 1 == capacity ? 0 : queueHead + 1;
-            --queueSize;
+            head = head + 1 == windowLength ? 0 : head + 1;
+            --size;
         }
-        while (queueSize > 0)
-        {
-            const auto back = (queueHead + queueSize - 1) % capacity;
-            if (queueGain[static_cast<size_t>(back)] < required)
-                break;
-            --queueSize;
-        }
-        const auto slot = static_cast<size_t>((queueHead + queueSize) % capacity);
-        queueGain[slot] = required;
-        queueTime[slot] = sampleCount;
-        ++queueSize;
-        ++sampleCount;
-        const auto minimum = std::min(1.0f, queueGain[static_cast<size_t>(queueHead)]);
-        quietRun = minimum < 1.0f ? 0 : std::min(quietRun + 1, windowLength);
+        while (size > 0 && !(queuedGain[wrap(head + size - 1)] < wanted))
+            --size;
+        const auto slot = wrap(head + size);
+        queuedGain[slot] = wanted;
+        queuedTime[slot] = count;
+        ++size;
+        ++count;
+        const auto minimum = std::min(1.0f, queuedGain[head]);
+        quiet = minimum < 1.0f ? 0 : std::min(quiet + 1, windowLength);
 
-        minimumSum += static_cast<double>(minimum) -
-                      static_cast<double>(minimumHistory[static_cast<size_t>(windowPos)]);
-        minimumHistory[static_cast<size_t>(windowPos)] = minimum;
-        const auto average = static_cast<float>(minimumSum / static_cast<double>(windowLength));
-        gain = std::min(gain + (1.0f - gain) * releaseCoefficient, average);
+        sum += static_cast<double>(minimum) - static_cast<double>(history[window]);
+        history[window] = minimum;
+        const auto average = static_cast<float>(sum / static_cast<double>(windowLength));
+        g = std::min(g + (1.0f - g) * releaseCoefficient, average);
 
         for (int c = 0; c < channels; ++c)
         {
-            auto& line = delayLines[static_cast<size_t>(c)];
-            const auto delayed = line[static_cast<size_t>(delayPos)];
-            line[static_cast<size_t>(delayPos)] = data[c][j];
-            data[c][j] = juce::jlimit(-1.0f, 1.0f, delayed * gain);
+            const auto delayed = lines[c][delay];
+            lines[c][delay] = data[c][j];
+            data[c][j] = juce::jlimit(-1.0f, 1.0f, delayed * g);
         }
 
-        windowPos = windowPos + 1 == windowLength ? 0 : windowPos + 1;
-        delayPos = delayPos + 1 == lookahead ? 0 : delayPos + 1;
+        window = window + 1 == windowLength ? 0 : window + 1;
+        delay = delay + 1 == lookahead ? 0 : delay + 1;
     }
+
+    queueHead = head;
+    queueSize = size;
+    sampleCount = count;
+    windowPos = window;
+    delayPos = delay;
+    quietRun = quiet;
+    minimumSum = sum;
+    gain = g;
 }
 
 bool OutputLimiter::passesUntouched(float* const* data, int channels, int n) const noexcept
