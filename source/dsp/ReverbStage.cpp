@@ -169,6 +169,9 @@ void ReverbStage::processChunk(float* const* channels, int numChannels, int offs
 
     const auto gated = type == ReverbType::nonLinear || type == ReverbType::gated;
     const std::array<const float*, 2> wetChannels{wetBuffer.getReadPointer(0), wetBuffer.getReadPointer(1)};
+    // The tone states in locals for the loop: the audio stores would otherwise make the compiler reload them
+    // every sample. Both channels stay in one loop, so their filters' latencies overlap.
+    auto tones = toneState;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -184,7 +187,7 @@ void ReverbStage::processChunk(float* const* channels, int numChannels, int offs
         for (int c = 0; c < numChannels; ++c)
         {
             auto w = wetChannels[static_cast<size_t>(c)][i];
-            auto& tone = toneState[static_cast<size_t>(c)];
+            auto& tone = tones[static_cast<size_t>(c)];
 
             if (type == ReverbType::plate)
             {
@@ -201,4 +204,5 @@ void ReverbStage::processChunk(float* const* channels, int numChannels, int offs
             x = w * t * k.wetGain + x * k.dryGain;
         }
     }
+    toneState = tones;
 }
