@@ -5,9 +5,8 @@
 
 void FeedbackDelay::prepare(int maxDelaySamples)
 {
-    // The framework's line keeps at least four samples; so does this one, so that the shortest delays read
-    // the same stale samples.
-    size = std::max(4, maxDelaySamples + 1);
+    maximum = std::max(1, maxDelaySamples);
+    size = maximum + 1;
     for (auto& line : lines)
         line.assign(static_cast<size_t>(size), 0.0f);
     reset();
@@ -22,7 +21,7 @@ void FeedbackDelay::reset() noexcept
 
 void FeedbackDelay::setDelay(float samples) noexcept
 {
-    const auto delay = std::clamp(samples, 0.0f, static_cast<float>(getMaximumDelay()));
+    const auto delay = std::clamp(samples, 1.0f, static_cast<float>(maximum));
     whole = static_cast<int>(std::floor(delay));
     fraction = delay - static_cast<float>(whole);
 }

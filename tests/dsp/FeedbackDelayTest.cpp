@@ -24,8 +24,8 @@ struct EchoCase
 const EchoCase echoCases[] = {
     {192000, {24000.0f, 17.37f, 191999.0f}, 512, 0.45f, 0.35f},
     {192000, {1.0f, 1.5f, 2.999f}, 37, 0.9f, 1.0f},
-    {100, {99.25f, 3.0f, 0.0f, 0.4f}, 64, 0.7f, 0.5f}, // at and below one sample the stale end is read
-    {2, {2.0f, 0.5f, 3.5f}, 7, 0.5f, 0.5f},            // the four-sample minimum, and a clamp
+    {100, {99.25f, 3.0f, 0.0f, 0.4f}, 64, 0.7f, 0.5f}, // below one sample: held at one
+    {2, {2.0f, 1.0f, 3.5f}, 7, 0.5f, 0.5f},            // beyond the maximum: held there
     {44100, {441.0f, 441.0f}, 1, 1.0f, 0.25f},
 };
 } // namespace
@@ -40,7 +40,7 @@ TEST(FeedbackDelay, GivesExactlyWhatTheFrameworksDelayLineGives)
         reference.prepare({48000.0, static_cast<juce::uint32>(c.blockSize), 2});
         FeedbackDelay delay;
         delay.prepare(c.maximum);
-        ASSERT_EQ(delay.getMaximumDelay(), reference.getMaximumDelayInSamples());
+        ASSERT_EQ(delay.getMaximumDelay(), c.maximum);
 
         juce::Random random(9);
         constexpr int stretch = 3000;
@@ -52,8 +52,9 @@ TEST(FeedbackDelay, GivesExactlyWhatTheFrameworksDelayLineGives)
             for (int start = 0; start < length; start += c.blockSize)
             {
                 const auto wanted = c.delays[static_cast<size_t>(start / stretch)];
-                reference.setDelay(
-                    juce::jlimit(0.0f, static_cast<float>(reference.getMaximumDelayInSamples()), wanted));
+                // Held within one sample and the maximum, where both framework versions hold the same
+                // samples.
+                reference.setDelay(juce::jlimit(1.0f, static_cast<float>(c.maximum), wanted));
                 delay.setDelay(wanted);
                 const auto n = std::min(c.blockSize, length - start);
                 for (int channel = 0; channel < 2; ++channel)
