@@ -32,17 +32,24 @@ PostChainParams benchSettings(bool drive, bool delay, bool reverb, bool eq, std:
     return p;
 }
 
+// One block of stereo noise at -6 dBFS peak, the same for every benchmark here.
+juce::AudioBuffer<float> benchNoise()
+{
+    juce::Random random(1);
+    juce::AudioBuffer<float> source(2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            source.setSample(c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    return source;
+}
+
 void runChain(benchmark::State& state, const PostChainParams& params)
 {
     juce::ScopedNoDenormals noDenormals;
     PostChain chain;
     chain.prepare(sampleRate);
 
-    juce::Random random(1);
-    juce::AudioBuffer<float> source(2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto source = benchNoise();
     juce::AudioBuffer<float> block(2, blockSize);
 
     for (auto _ : state)
@@ -87,11 +94,7 @@ void BM_PostChainEverythingOn(benchmark::State& state)
 template <typename Engine> void runReverbEngine(benchmark::State& state, Engine& engine)
 {
     juce::ScopedNoDenormals noDenormals;
-    juce::Random random(1);
-    juce::AudioBuffer<float> source(2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            source.setSample(c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    const auto source = benchNoise();
     juce::AudioBuffer<float> block(2, blockSize);
     const auto settings = ReverbStage::engineSettings(ReverbType::plate, 0.6f, 0.5f);
 

@@ -132,36 +132,30 @@ void report(const char* what, float worstRatio)
 }
 } // namespace
 
-TEST(StereoReverbEngine, MatchesTheFrameworkReverbInStereo)
+// Stereo at every block size, mono (the framework's mono path) at the shortest and longest.
+TEST(StereoReverbEngine, MatchesTheFrameworkReverbInStereoAndMono)
 {
-    auto worst = 0.0f;
-    for (const auto rate : rates)
-        for (const auto blockSize : blockSizes)
-            for (const auto type : allTypes)
-            {
-                const auto run = compare(rate, blockSize, type, 2);
-                ASSERT_GT(run.peak, 0.1f);
-                EXPECT_LT(run.difference, run.peak * minus120dB)
-                    << rate << " Hz, blocks of " << blockSize << ", type " << type;
-                worst = juce::jmax(worst, run.difference / run.peak);
-            }
-    report("stereo", worst);
-}
-
-TEST(StereoReverbEngine, MatchesTheFrameworkReverbInMono)
-{
-    auto worst = 0.0f;
-    for (const auto rate : rates)
-        for (const auto blockSize : {37, 1024})
-            for (const auto type : allTypes)
-            {
-                const auto run = compare(rate, blockSize, type, 1);
-                ASSERT_GT(run.peak, 0.1f);
-                EXPECT_LT(run.difference, run.peak * minus120dB)
-                    << rate << " Hz, blocks of " << blockSize << ", type " << type;
-                worst = juce::jmax(worst, run.difference / run.peak);
-            }
-    report("mono", worst);
+    struct Layout
+    {
+        const char* name;
+        int channels;
+        std::vector<int> sizes;
+    };
+    for (const auto& layout : {Layout{"stereo", 2, blockSizes}, Layout{"mono", 1, {37, 1024}}})
+    {
+        auto worst = 0.0f;
+        for (const auto rate : rates)
+            for (const auto blockSize : layout.sizes)
+                for (const auto type : allTypes)
+                {
+                    const auto run = compare(rate, blockSize, type, layout.channels);
+                    ASSERT_GT(run.peak, 0.1f);
+                    EXPECT_LT(run.difference, run.peak * minus120dB)
+                        << layout.name << ", " << rate << " Hz, blocks of " << blockSize << ", type " << type;
+                    worst = juce::jmax(worst, run.difference / run.peak);
+                }
+        report(layout.name, worst);
+    }
 }
 
 // A host may change the channel count between blocks: the mono path shares the left channel's tank and leaves
