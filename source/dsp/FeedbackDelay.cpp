@@ -26,12 +26,28 @@ void FeedbackDelay::setDelay(float samples) noexcept
     fraction = delay - static_cast<float>(whole);
 }
 
+namespace
+{
+// The caller guarantees that the four ranges do not overlap.
+void echoRun(float* __restrict samples, float* __restrict written, const float* __restrict recent,
+             const float* __restrict earlier, int count, float fraction, float feedback, float mix) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const auto x = samples[k];
+        const auto echo = recent[k] + fraction * (earlier[k] - recent[k]);
+        written[k] = x + feedback * echo;
+        samples[k] = x + mix * echo;
+    }
+}
+} // namespace
+
 void FeedbackDelay::process(int channel, float* samples, int numSamples, float feedback, float mix) noexcept
 {
     auto& line = lines[static_cast<size_t>(channel)];
     if (line.size() != static_cast<size_t>(size))
         return;
-    auto* data = line.data();
+    auto* const data = line.data();
     auto write = writeIndex[static_cast<size_t>(channel)];
     // Written `whole` and `whole + 1` samples ago.
     auto newer = write - whole;
@@ -41,16 +57,26 @@ void FeedbackDelay::process(int channel, float* samples, int numSamples, float f
     if (older < 0)
         older += size;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
-        const auto x = samples[i];
-        const auto a = data[newer];
-        const auto echo = a + fraction * (data[older] - a);
-        data[write] = x + feedback * echo;
-        samples[i] = x + mix * echo;
-        write = write + 1 == size ? 0 : write + 1;
-        newer = newer + 1 == size ? 0 : newer + 1;
-        older = older + 1 == size ? 0 : older + 1;
+        // A run in which no position wraps. Where what it writes and what it reads do not overlap (the
+        // delay is at least the run and not within the run of the maximum) the loop vectorises.
+        const auto run = std::min({numSamples - i, size - write, size - newer, size - older});
+        const auto apart = [run, write](int read) { return read + run <= write || read >= write + run; };
+        if (apart(newer) && apart(older))
+            echoRun(samples + i, data + write, data + newer, data + older, run, fraction, feedback, mix);
+        else
+            for (int k = 0; k < run; ++k)
+            {
+                // Read before the write, which may land on the older of the two.
+                const float recent = data[newer + k];
+                const float earlier = data[older + k];
+                echoRun(samples + i + k, data + write + k, &recent, &earlier, 1, fraction, feedback, mix);
+            }
+        i += run;
+        write = write + run == size ? 0 : write + run;
+        newer = newer + run == size ? 0 : newer + run;
+        older = older + run == size ? 0 : older + run;
     }
     writeIndex[static_cast<size_t>(channel)] = write;
 }

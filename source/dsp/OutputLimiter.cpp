@@ -5,18 +5,16 @@
 void OutputLimiter::prepare(double sampleRate)
 {
     lookahead = std::max(1, static_cast<int>(std::round(sampleRate * 0.001)));
-    for (auto& line : delayLines)
-        line.assign(static_cast<size_t>(lookahead), 0.0f);
-    requiredGain.assign(static_cast<size_t>(lookahead + 1), 1.0f);
-    minimumHistory.assign(static_cast<size_t>(lookahead + 1), 1.0f);
-    queueGain.assign(static_cast<size_t>(lookahead + 1), 1.0f);
-    queueTime.assign(static_cast<size_t>(lookahead + 1), 0);
-    queueHead = 0;
-    queueSize = 0;
-    sampleCount = 0;
-    windowPos = 0;
-    delayPos = 0;
-    minimumSum = static_cast<double>(lookahead + 1);
+    const auto windowLength = static_cast<size_t>(lookahead + 1);
+    const auto runLength = static_cast<size_t>(lookahead + chunkSize);
+    for (auto& run : inputRuns)
+        run.assign(runLength, 0.0f);
+    requiredRun.assign(runLength, 1.0f);
+    for (auto& spans : spanMinima)
+        spans.assign(runLength, 1.0f);
+    minimumRun.assign(windowLength + chunkSize, 1.0f);
+    gains.assign(chunkSize, 1.0f);
+    minimumSum = static_cast<double>(windowLength);
     gain = 1.0f;
     quietRun = lookahead + 1;
     releaseCoefficient = 1.0f - std::exp(-1.0f / (0.08f * static_cast<float>(sampleRate)));
@@ -27,89 +25,112 @@ void OutputLimiter::process(juce::AudioBuffer<float>& block) noexcept
 {
     const int channels = std::min(block.getNumChannels(), 2);
     const int n = block.getNumSamples();
-    if (channels == 0 || n == 0 || requiredGain.empty())
+    if (channels == 0 || n == 0 || gains.empty())
         return;
 
     float* data[2] = {block.getWritePointer(0), channels > 1 ? block.getWritePointer(1) : nullptr};
-    const auto windowLength = lookahead + 1;
     if (passesUntouched(data, channels, n))
     {
         delayOnly(data, channels, n);
         return;
     }
+    for (int start = 0; start < n; start += chunkSize)
+    {
+        float* chunk[2] = {data[0] + start, channels > 1 ? data[1] + start : nullptr};
+        limitChunk(chunk, channels, std::min(chunkSize, n - start));
+    }
+}
 
-    // Queue positions stay below twice the capacity, so one subtraction wraps them (a modulo per sample
-    // was a fifth of this loop's cost).
-    const auto wrap = [windowLength](int position)
-    { return position >= windowLength ? position - windowLength : position; };
+void OutputLimiter::limitChunk(float* const* data, int channels, int n) noexcept
+{
+    const auto windowLength = lookahead + 1;
 
-    // The state lives in locals for the loop: written back through members, every sample store could alias
-    // the audio and the compiler would reload it, which put a store and a load into each dependency chain.
-    auto* const required = requiredGain.data();
-    auto* const history = minimumHistory.data();
-    auto* const queuedGain = queueGain.data();
-    auto* const queuedTime = queueTime.data();
-    float* const lines[2] = {delayLines[0].data(), delayLines[1].data()};
-    auto head = queueHead;
-    auto size = queueSize;
-    auto count = sampleCount;
-    auto window = windowPos;
-    auto delay = delayPos;
-    auto quiet = quietRun;
+    // NaN compares false, so it asks for no reduction: it counts as silence.
+    auto* const required = requiredRun.data() + lookahead;
+    const auto peakGain = [this](float peak) { return peak > ceiling ? ceiling / peak : 1.0f; };
+    if (channels > 1)
+        for (int j = 0; j < n; ++j)
+            required[j] = peakGain(std::max(std::max(0.0f, std::abs(data[0][j])), std::abs(data[1][j])));
+    else
+        for (int j = 0; j < n; ++j)
+            required[j] = peakGain(std::max(0.0f, std::abs(data[0][j])));
+
+    const auto* const window = windowMinima(n);
+    auto* const minima = minimumRun.data() + windowLength;
+    for (int j = 0; j < n; ++j)
+        minima[j] = std::min(1.0f, window[j]);
+
+    // The two running sums: the window's average of minima, and the gain that follows it down at once and
+    // back up at the release rate. Both are serial, so they share one loop.
+    const auto* const leaving = minimumRun.data();
+    auto* const gainOut = gains.data();
     auto sum = minimumSum;
     auto g = gain;
-
     for (int j = 0; j < n; ++j)
     {
-        float peak = 0.0f;
-        for (int c = 0; c < channels; ++c)
-            peak = std::max(peak, std::abs(data[c][j]));
-        if (std::isnan(peak))
-            peak = 0.0f;
-
-        const auto wanted = peak > ceiling ? ceiling / peak : 1.0f;
-        required[window] = wanted;
-
-        // Drop what left the window, then every queued gain that the new one undercuts.
-        if (size > 0 && count - queuedTime[head] >= static_cast<uint32_t>(windowLength))
-        {
-            head = head + 1 == windowLength ? 0 : head + 1;
-            --size;
-        }
-        while (size > 0 && !(queuedGain[wrap(head + size - 1)] < wanted))
-            --size;
-        const auto slot = wrap(head + size);
-        queuedGain[slot] = wanted;
-        queuedTime[slot] = count;
-        ++size;
-        ++count;
-        const auto minimum = std::min(1.0f, queuedGain[head]);
-        quiet = minimum < 1.0f ? 0 : std::min(quiet + 1, windowLength);
-
-        sum += static_cast<double>(minimum) - static_cast<double>(history[window]);
-        history[window] = minimum;
+        sum += static_cast<double>(minima[j]) - static_cast<double>(leaving[j]);
         const auto average = static_cast<float>(sum / static_cast<double>(windowLength));
         g = std::min(g + (1.0f - g) * releaseCoefficient, average);
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto delayed = lines[c][delay];
-            lines[c][delay] = data[c][j];
-            data[c][j] = juce::jlimit(-1.0f, 1.0f, delayed * g);
-        }
-
-        window = window + 1 == windowLength ? 0 : window + 1;
-        delay = delay + 1 == lookahead ? 0 : delay + 1;
+        gainOut[j] = g;
     }
-
-    queueHead = head;
-    queueSize = size;
-    sampleCount = count;
-    windowPos = window;
-    delayPos = delay;
-    quietRun = quiet;
     minimumSum = sum;
     gain = g;
+
+    int trailingQuiet = 0;
+    while (trailingQuiet < n && !(minima[n - 1 - trailingQuiet] < 1.0f))
+        ++trailingQuiet;
+    quietRun = std::min(trailingQuiet == n ? quietRun + n : trailingQuiet, windowLength);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* const delayed = takeInput(c, data[c], n);
+        for (int j = 0; j < n; ++j)
+            data[c][j] = juce::jlimit(-1.0f, 1.0f, delayed[j] * gainOut[j]);
+    }
+    keepTails(channels, n);
+}
+
+const float* OutputLimiter::windowMinima(int n) noexcept
+{
+    // Minimum of each window of L + 1 required gains by doubling spans: after a pass with span s, entry i is
+    // the minimum of the 2s values from i, and two overlapping spans cover any window. No branches on the
+    // data, unlike a monotonic queue, whose pops the branch predictor could not follow on loud noise.
+    const auto windowLength = lookahead + 1;
+    const auto runLength = lookahead + n;
+    const float* from = requiredRun.data();
+    int span = 1;
+    for (int pass = 0; span * 2 <= windowLength; ++pass, span *= 2)
+    {
+        auto* const to = spanMinima[static_cast<size_t>(pass % 2)].data();
+        const auto valid = runLength - 2 * span + 1;
+        for (int i = 0; i < valid; ++i)
+            to[i] = std::min(from[i], from[i + span]);
+        from = to;
+    }
+
+    auto* const result = gains.data(); // free until the gain loop, which reads the minima first
+    const auto* const overlap = from + (windowLength - span);
+    for (int j = 0; j < n; ++j)
+        result[j] = std::min(from[j], overlap[j]);
+    return result;
+}
+
+float* OutputLimiter::takeInput(int channel, const float* input, int n) noexcept
+{
+    auto* const run = inputRuns[static_cast<size_t>(channel)].data();
+    std::copy(input, input + n, run + lookahead);
+    return run;
+}
+
+void OutputLimiter::keepTails(int channels, int n) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* const run = inputRuns[static_cast<size_t>(c)].data();
+        std::copy(run + n, run + n + lookahead, run);
+    }
+    std::copy(requiredRun.begin() + n, requiredRun.begin() + n + lookahead, requiredRun.begin());
+    std::copy(minimumRun.begin() + n, minimumRun.begin() + n + lookahead + 1, minimumRun.begin());
 }
 
 bool OutputLimiter::passesUntouched(float* const* data, int channels, int n) const noexcept
@@ -125,7 +146,6 @@ bool OutputLimiter::passesUntouched(float* const* data, int channels, int n) con
         auto peak = 0.0f;
         for (int j = 0; j < n; ++j)
             peak = std::max(peak, std::abs(data[c][j]));
-        // NaN compares false, as on the full path, where it counts as silence.
         if (peak > ceiling)
             return false;
     }
@@ -134,28 +154,18 @@ bool OutputLimiter::passesUntouched(float* const* data, int channels, int n) con
 
 void OutputLimiter::delayOnly(float* const* data, int channels, int n) noexcept
 {
-    for (int c = 0; c < channels; ++c)
+    for (int start = 0; start < n; start += chunkSize)
     {
-        auto& line = delayLines[static_cast<size_t>(c)];
-        auto pos = delayPos;
-        for (int j = 0; j < n; ++j)
+        const auto count = std::min(chunkSize, n - start);
+        for (int c = 0; c < channels; ++c)
         {
-            const auto delayed = line[static_cast<size_t>(pos)];
-            line[static_cast<size_t>(pos)] = data[c][j];
-            data[c][j] = delayed;
-            pos = pos + 1 == lookahead ? 0 : pos + 1;
+            const auto* const delayed = takeInput(c, data[c] + start, count);
+            std::copy(delayed, delayed + count, data[c] + start);
         }
+        keepTails(channels, count);
     }
 
-    // The state the full path leaves after a block of no reduction: one queued gain of 1, a window of 1s.
-    const auto windowLength = lookahead + 1;
-    std::fill(requiredGain.begin(), requiredGain.end(), 1.0f);
-    std::fill(minimumHistory.begin(), minimumHistory.end(), 1.0f);
-    sampleCount += static_cast<uint32_t>(n);
-    queueHead = 0;
-    queueSize = 1;
-    queueGain[0] = 1.0f;
-    queueTime[0] = sampleCount - 1;
-    windowPos = (windowPos + n) % windowLength;
-    delayPos = (delayPos + n) % lookahead;
+    // The state the full path leaves after samples that need no reduction: windows of 1s, sum and gain kept.
+    std::fill(requiredRun.begin(), requiredRun.begin() + lookahead, 1.0f);
+    std::fill(minimumRun.begin(), minimumRun.begin() + lookahead + 1, 1.0f);
 }

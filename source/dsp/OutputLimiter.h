@@ -16,26 +16,29 @@ public:
     int latency() const noexcept { return lookahead; }
 
 private:
+    // Work is done in passes over chunks of at most this many samples, so that everything but the two
+    // running sums is a plain loop across samples.
+    static constexpr int chunkSize = 512;
+
     bool passesUntouched(float* const* data, int channels, int n) const noexcept;
     void delayOnly(float* const* data, int channels, int n) noexcept;
+    void limitChunk(float* const* data, int channels, int n) noexcept;
+    const float* windowMinima(int n) noexcept;
+    float* takeInput(int channel, const float* input, int n) noexcept;
+    void keepTails(int channels, int n) noexcept;
 
     int lookahead = 1;
-    int windowPos = 0;
-    int delayPos = 0;
     double minimumSum = 2.0;
     float gain = 1.0f;
     float releaseCoefficient = 0.0f;
     float ceiling = 1.0f;
-    std::array<std::vector<float>, 2> delayLines;
-    std::vector<float> requiredGain;
-    std::vector<float> minimumHistory;
-
-    // Running minimum of the window as a monotonic queue: the same minimum as scanning all L + 1 values,
-    // in constant time per sample. Entries hold a required gain and the sample count it arrived at.
-    std::vector<float> queueGain;
-    std::vector<uint32_t> queueTime;
-    int queueHead = 0;
-    int queueSize = 0;
-    uint32_t sampleCount = 0;
     int quietRun = 0; // samples in a row whose window minimum was 1, up to the window length
+
+    // Each run holds the values of the samples before the chunk (oldest first) and then the chunk's own:
+    // inputs and required gains for the last `lookahead` samples, window minima for the last L + 1.
+    std::array<std::vector<float>, 2> inputRuns;
+    std::vector<float> requiredRun;
+    std::vector<float> minimumRun;
+    std::array<std::vector<float>, 2> spanMinima;
+    std::vector<float> gains;
 };

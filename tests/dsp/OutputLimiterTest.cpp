@@ -84,45 +84,85 @@ TEST(OutputLimiterTest, MonoUsesOnlyTheFirstChannelAndNaNCountsAsSilence)
 
 namespace
 {
-// The running minimum must give exactly what scanning the whole window gives.
-TEST(OutputLimiterTest, MatchesAPlainWindowScanOnLoudBursts)
+// Loud noise bursts between quiet stretches, a different stream on each channel.
+juce::AudioBuffer<float> burstSignal(int channels, int length)
 {
-    OutputLimiter limiter;
-    limiter.prepare(44100.0);
-    const int L = limiter.latency();
-
-    std::vector<float> input(20000);
+    juce::AudioBuffer<float> signal(channels, length);
     uint32_t state = 1;
-    for (size_t i = 0; i < input.size(); ++i)
-    {
-        state = state * 1664525u + 1013904223u;
-        const auto noise = static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
-        const auto burst = (i / 700) % 3 == 0 ? 3.0f : 0.4f;
-        input[i] = noise * burst;
-    }
-    const auto out = run(limiter, input);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const auto noise = static_cast<float>(state >> 8) / 16777216.0f * 2.0f - 1.0f;
+            const auto burst = ((i + 300 * c) / 700) % 3 == 0 ? 3.0f : 0.4f;
+            signal.setSample(c, i, noise * burst);
+        }
+    return signal;
+}
 
-    std::vector<float> required(static_cast<size_t>(L + 1), 1.0f), history(static_cast<size_t>(L + 1), 1.0f),
-        line(static_cast<size_t>(L), 0.0f);
-    double sum = L + 1;
+// The limiter written the obvious way: a full scan of the window for every sample.
+juce::AudioBuffer<float> plainLimiter(const juce::AudioBuffer<float>& input, double rate)
+{
+    const auto L = static_cast<size_t>(std::max(1, static_cast<int>(std::round(rate * 0.001))));
+    const auto channels = input.getNumChannels();
+    juce::AudioBuffer<float> out(channels, input.getNumSamples());
+    std::vector<float> required(L + 1, 1.0f), history(L + 1, 1.0f);
+    std::vector<std::vector<float>> lines(static_cast<size_t>(channels), std::vector<float>(L, 0.0f));
+    double sum = static_cast<double>(L + 1);
     float gain = 1.0f;
-    const float release = 1.0f - std::exp(-1.0f / (0.08f * 44100.0f));
+    const float release = 1.0f - std::exp(-1.0f / (0.08f * static_cast<float>(rate)));
     size_t w = 0, d = 0;
-    for (size_t j = 0; j < input.size(); ++j)
+    for (int j = 0; j < input.getNumSamples(); ++j)
     {
-        const auto p = std::abs(input[j]);
+        float p = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            p = std::max(p, std::abs(input.getSample(c, j)));
         required[w] = p > ceiling ? ceiling / p : 1.0f;
         float m = 1.0f;
         for (const auto g : required)
             m = std::min(m, g);
         sum += static_cast<double>(m) - static_cast<double>(history[w]);
         history[w] = m;
-        gain = std::min(gain + (1.0f - gain) * release, static_cast<float>(sum / (L + 1)));
-        const auto expected = juce::jlimit(-1.0f, 1.0f, line[d] * gain);
-        line[d] = input[j];
-        ASSERT_EQ(out[j], expected) << j;
-        w = (w + 1) % static_cast<size_t>(L + 1);
-        d = (d + 1) % static_cast<size_t>(L);
+        gain = std::min(gain + (1.0f - gain) * release, static_cast<float>(sum / static_cast<double>(L + 1)));
+        for (int c = 0; c < channels; ++c)
+        {
+            auto& line = lines[static_cast<size_t>(c)];
+            out.setSample(c, j, juce::jlimit(-1.0f, 1.0f, line[d] * gain));
+            line[d] = input.getSample(c, j);
+        }
+        w = (w + 1) % (L + 1);
+        d = (d + 1) % L;
     }
+    return out;
+}
+
+// Whatever the block size, rate or layout, the output must be exactly the plain form's: the shortcuts
+// (windows by doubling spans, chunked passes, the plain delay while nothing needs limiting) change no value.
+TEST(OutputLimiterTest, MatchesAPlainWindowScanOnLoudBursts)
+{
+    constexpr int length = 12000;
+    for (const auto rate : {100.0, 44100.0, 48000.0, 192000.0})
+        for (const auto channels : {1, 2})
+        {
+            const auto input = burstSignal(channels, length);
+            const auto expected = plainLimiter(input, rate);
+            for (const auto blockSize : {1, 37, 512, 700, length})
+            {
+                OutputLimiter limiter;
+                limiter.prepare(rate);
+                juce::AudioBuffer<float> buffer(input);
+                for (int start = 0; start < length; start += blockSize)
+                {
+                    const auto n = std::min(blockSize, length - start);
+                    juce::AudioBuffer<float> block(buffer.getArrayOfWritePointers(), channels, start, n);
+                    limiter.process(block);
+                }
+                for (int c = 0; c < channels; ++c)
+                    for (int j = 0; j < length; ++j)
+                        ASSERT_EQ(buffer.getSample(c, j), expected.getSample(c, j))
+                            << rate << " Hz, " << channels << " channels, blocks of " << blockSize
+                            << ", channel " << c << ", sample " << j;
+            }
+        }
 }
 } // namespace
