@@ -35,9 +35,9 @@ void replaceNonFinite(juce::AudioBuffer<float>& buffer, int channels) noexcept
     for (int c = 0; c < channels; ++c)
     {
         auto* data = buffer.getWritePointer(c);
+        // NaN fails the comparison too; written as a select so that the loop vectorises.
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite(data[i]))
-                data[i] = 0.0f;
+            data[i] = std::abs(data[i]) <= std::numeric_limits<float>::max() ? data[i] : 0.0f;
     }
 }
 } // namespace

@@ -21,26 +21,32 @@ template <int channels>
 void ThreeNodeEq::runSection(const EqCoefficients& c, size_t node, juce::AudioBuffer<float>& block,
                              int numSamples) noexcept
 {
-    // Transposed direct form II with the channels side by side: independent chains keep the core busy.
+    // The channels side by side: independent chains keep the core busy.
     float* data[channels];
-    double s1[channels], s2[channels];
+    double pending[channels], lastOut[channels], s2[channels];
     for (int ch = 0; ch < channels; ++ch)
     {
+        auto& memory = state[static_cast<size_t>(ch)][node];
+        // Under a new a1 the memory carries on as the s1 the old coefficients left, as the plain form's does.
+        if (memory.a1 != c.a1)
+            memory = {memory.s1(), 0.0, memory.s2, c.a1};
         data[ch] = block.getWritePointer(ch);
-        s1[ch] = state[static_cast<size_t>(ch)][node].s1;
-        s2[ch] = state[static_cast<size_t>(ch)][node].s2;
+        pending[ch] = memory.pending;
+        lastOut[ch] = memory.lastOut;
+        s2[ch] = memory.s2;
     }
     for (int i = 0; i < numSamples; ++i)
         for (int ch = 0; ch < channels; ++ch)
         {
             const auto x = static_cast<double>(data[ch][i]);
-            const auto y = c.b0 * x + s1[ch];
-            s1[ch] = c.b1 * x - c.a1 * y + s2[ch];
+            const auto y = (c.b0 * x + pending[ch]) - c.a1 * lastOut[ch];
+            pending[ch] = c.b1 * x + s2[ch];
             s2[ch] = c.b2 * x - c.a2 * y;
+            lastOut[ch] = y;
             data[ch][i] = static_cast<float>(y);
         }
     for (int ch = 0; ch < channels; ++ch)
-        state[static_cast<size_t>(ch)][node] = {s1[ch], s2[ch]};
+        state[static_cast<size_t>(ch)][node] = {pending[ch], lastOut[ch], s2[ch], c.a1};
 }
 
 void ThreeNodeEq::prepare(double newSampleRate) noexcept
@@ -75,7 +81,7 @@ void ThreeNodeEq::process(juce::AudioBuffer<float>& block, const std::array<EqNo
         auto& left = state[0][node];
         auto& right = state[1][node];
         const auto identity = isIdentity(c);
-        if (identity && left.s1 == 0.0 && left.s2 == 0.0 && right.s1 == 0.0 && right.s2 == 0.0)
+        if (identity && left.isEmpty() && right.isEmpty())
             continue;
 
         if (channels == 2)
@@ -85,7 +91,7 @@ void ThreeNodeEq::process(juce::AudioBuffer<float>& block, const std::array<EqNo
 
         if (identity)
             for (auto* m : {&left, &right})
-                if (std::abs(m->s1) < settled && std::abs(m->s2) < settled)
+                if (std::abs(m->s1()) < settled && std::abs(m->s2) < settled)
                     *m = {};
     }
 }

@@ -22,10 +22,17 @@ private:
     static constexpr int numChannels = 2;
     static constexpr int numNodes = 3;
 
+    // A transposed direct form II memory kept as s1 = pending - a1 * lastOut, so that the output's dependency
+    // chain per sample is one multiply and one subtract. `a1` is the coefficient the split was made with.
     struct SectionState
     {
-        double s1 = 0.0;
+        double pending = 0.0;
+        double lastOut = 0.0;
         double s2 = 0.0;
+        double a1 = 0.0;
+
+        double s1() const noexcept { return pending - a1 * lastOut; }
+        bool isEmpty() const noexcept { return pending == 0.0 && lastOut == 0.0 && s2 == 0.0; }
     };
 
     template <int channels>
