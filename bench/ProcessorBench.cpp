@@ -1,6 +1,7 @@
 // Whole-plug-in cost at 48 kHz stereo in 512-sample blocks, reported as a real-time factor.
 #include "core/MaskRebuilder.h"
 #include "core/TessarineProcessor.h"
+#include "dsp/MaskFilter.h"
 #include "image/Distortions.h"
 #include "image/GridConversion.h"
 #include "image/PictureDecoder.h"
@@ -8,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
 
 namespace
@@ -45,40 +48,72 @@ void setParameter(TessarineProcessor& p, const juce::String& id, float value)
     param->setValueNotifyingHost(param->convertTo0to1(value));
 }
 
-void runProcessor(benchmark::State& state, const std::vector<std::pair<const char*, float>>& settings)
+// A processor with the demo picture's mask in place, prepared for 48 kHz in 512-sample blocks.
+std::unique_ptr<TessarineProcessor> makeProcessor(const std::vector<std::pair<const char*, float>>& settings)
 {
-    TessarineProcessor processor;
+    auto processor = std::make_unique<TessarineProcessor>();
     for (const auto& [id, value] : settings)
-        setParameter(processor, id, value);
-    processor.decodeImage(encode(demoPicture(320, 240), false), "demo.png");
-    processor.waitForMask(5000);
-    processor.setRateAndBufferSizeDetails(rate, blockSize);
-    processor.prepareToPlay(rate, blockSize);
+        setParameter(*processor, id, value);
+    processor->decodeImage(encode(demoPicture(320, 240), false), "demo.png");
+    processor->waitForMask(5000);
+    processor->setRateAndBufferSizeDetails(rate, blockSize);
+    processor->prepareToPlay(rate, blockSize);
+    return processor;
+}
 
-    // Noise made beforehand and copied in per block, as the mask filter's benchmark does: pausing the timer
-    // for every block costs more than the copy and blurs the figure.
-    constexpr int noiseBlocks = 64;
-    juce::AudioBuffer<float> noise(2, noiseBlocks * blockSize);
-    std::mt19937 rng(1);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < noise.getNumSamples(); ++i)
-            noise.setSample(
-                c, i, static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 0.5f - 0.25f);
+// Noise made beforehand and copied in per block: pausing the timer for every block costs more than the
+// copy and blurs the figure.
+class NoiseBlocks
+{
+public:
+    NoiseBlocks() : noise(2, count * blockSize)
+    {
+        std::mt19937 rng(1);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                noise.setSample(
+                    c, i, static_cast<float>(rng()) / static_cast<float>(std::mt19937::max()) * 0.5f - 0.25f);
+    }
 
-    juce::AudioBuffer<float> block(2, blockSize);
-    juce::MidiBuffer midi;
-    int next = 0;
-    for (auto _ : state)
+    void fillNext(juce::AudioBuffer<float>& block)
     {
         for (int c = 0; c < 2; ++c)
             block.copyFrom(c, 0, noise, c, next * blockSize, blockSize);
-        next = (next + 1) % noiseBlocks;
-        processor.processBlock(block, midi);
-        benchmark::DoNotOptimize(block.getReadPointer(0));
+        next = (next + 1) % count;
     }
+
+private:
+    static constexpr int count = 64;
+    juce::AudioBuffer<float> noise;
+    int next = 0;
+};
+
+void setRealtimeFactor(benchmark::State& state)
+{
     state.counters["realtime_factor"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * blockSize / rate, benchmark::Counter::kIsRate);
 }
+
+void runProcessor(benchmark::State& state, const std::vector<std::pair<const char*, float>>& settings)
+{
+    auto processor = makeProcessor(settings);
+    NoiseBlocks noise;
+    juce::AudioBuffer<float> block(2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        noise.fillNext(block);
+        processor->processBlock(block, midi);
+        benchmark::DoNotOptimize(block.getReadPointer(0));
+    }
+    setRealtimeFactor(state);
+}
+
+const std::vector<std::pair<const char*, float>> everythingOn{{"fx_drive_on", 1.0f},
+                                                              {"fx_delay_on", 1.0f},
+                                                              {"fx_reverb_on", 1.0f},
+                                                              {"mask_mode", 1.0f},
+                                                              {"fx_eq1_gain", 3.0f}};
 
 void BM_ProcessBlockDefaults(benchmark::State& state)
 {
@@ -88,13 +123,77 @@ BENCHMARK(BM_ProcessBlockDefaults)->Unit(benchmark::kMicrosecond);
 
 void BM_ProcessBlockEverythingOn(benchmark::State& state)
 {
-    runProcessor(state, {{"fx_drive_on", 1.0f},
-                         {"fx_delay_on", 1.0f},
-                         {"fx_reverb_on", 1.0f},
-                         {"mask_mode", 1.0f},
-                         {"fx_eq1_gain", 3.0f}});
+    runProcessor(state, everythingOn);
 }
 BENCHMARK(BM_ProcessBlockEverythingOn)->Unit(benchmark::kMicrosecond);
+
+// The whole plug-in against a mask filter alone on the same mask, mode and strength, in alternating runs
+// of 16 blocks: close enough in time that the drift of a shared machine falls on both alike, long enough
+// that each runs with its own data in the cache, as it does alone. The time is for one block of each;
+// the counters are the two times and their ratio.
+void runAgainstMaskFilter(benchmark::State& state, const std::vector<std::pair<const char*, float>>& settings)
+{
+    auto processor = makeProcessor(settings);
+    const auto mask = processor->getMaskSnapshot().mask;
+    const auto mode = static_cast<int>(processor->parameters.getRawParameterValue("mask_mode")->load());
+    const auto depth = processor->parameters.getRawParameterValue("depth")->load();
+    MaskFilter filter;
+    filter.prepare(rate);
+    ScanClock clock;
+    clock.synced = false;
+    clock.rateHz = 0.25;
+    clock.sampleRate = rate;
+
+    constexpr int run = 16;
+    NoiseBlocks noise;
+    juce::AudioBuffer<float> block(2, blockSize);
+    juce::MidiBuffer midi;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration whole{}, filterAlone{};
+    int blocks = 0;
+    for (auto _ : state)
+    {
+        const auto time = [&](auto&& processOne)
+        {
+            Clock::duration spent{};
+            for (int i = 0; i < run; ++i)
+            {
+                noise.fillNext(block);
+                const auto start = Clock::now();
+                processOne();
+                spent += Clock::now() - start;
+                benchmark::DoNotOptimize(block.getReadPointer(0));
+            }
+            return spent;
+        };
+        whole += time([&] { processor->processBlock(block, midi); });
+        filterAlone += time(
+            [&]
+            {
+                filter.process(block.getArrayOfWritePointers(), 2, blockSize, mask.get(), mode, depth, clock,
+                               0);
+                clock.phase = ScanClock::advancePhase(clock.phase, blockSize, clock.rateHz, rate);
+            });
+        blocks += run;
+    }
+    const auto perBlock = [blocks](Clock::duration d)
+    { return std::chrono::duration<double, std::micro>(d).count() / std::max(1, blocks); };
+    state.counters["plugin_us"] = perBlock(whole);
+    state.counters["mask_filter_us"] = perBlock(filterAlone);
+    state.counters["times_mask_filter"] = perBlock(whole) / std::max(1e-9, perBlock(filterAlone));
+}
+
+void BM_DefaultsAgainstMaskFilter(benchmark::State& state)
+{
+    runAgainstMaskFilter(state, {});
+}
+BENCHMARK(BM_DefaultsAgainstMaskFilter)->Unit(benchmark::kMicrosecond);
+
+void BM_EverythingOnAgainstMaskFilter(benchmark::State& state)
+{
+    runAgainstMaskFilter(state, everythingOn);
+}
+BENCHMARK(BM_EverythingOnAgainstMaskFilter)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeAndMakeGrid12MpJpeg(benchmark::State& state)
 {

@@ -3,7 +3,7 @@
 #include "HeldValueReporter.h"
 #include "MaskRebuilder.h"
 #include "Parameters.h"
-#include "ScanClock.h"
+#include "dsp/ScanClock.h"
 #include "dsp/AnalysisRing.h"
 #include "dsp/MaskFilter.h"
 #include "dsp/OutputLimiter.h"

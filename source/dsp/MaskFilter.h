@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "RealFft.h"
-#include "core/ScanClock.h"
+#include "ScanClock.h"
 #include "image/Mask.h"
 
 // STFT filter that multiplies every bin by the mask column under the scan position. 2048-point frames

@@ -7,12 +7,12 @@ void OutputLimiter::prepare(double sampleRate)
     lookahead = std::max(1, static_cast<int>(std::round(sampleRate * 0.001)));
     const auto windowLength = static_cast<size_t>(lookahead + 1);
     const auto runLength = static_cast<size_t>(lookahead + chunkSize);
-    for (auto& run : inputRuns)
+    for (auto& run : delayLines)
         run.assign(runLength, 0.0f);
-    requiredRun.assign(runLength, 1.0f);
+    requiredGain.assign(runLength, 1.0f);
     for (auto& spans : spanMinima)
         spans.assign(runLength, 1.0f);
-    minimumRun.assign(windowLength + chunkSize, 1.0f);
+    minimumHistory.assign(windowLength + chunkSize, 1.0f);
     gains.assign(chunkSize, 1.0f);
     minimumSum = static_cast<double>(windowLength);
     gain = 1.0f;
@@ -46,7 +46,7 @@ void OutputLimiter::limitChunk(float* const* data, int channels, int n) noexcept
     const auto windowLength = lookahead + 1;
 
     // NaN compares false, so it asks for no reduction: it counts as silence.
-    auto* const required = requiredRun.data() + lookahead;
+    auto* const required = requiredGain.data() + lookahead;
     const auto peakGain = [this](float peak) { return peak > ceiling ? ceiling / peak : 1.0f; };
     if (channels > 1)
         for (int j = 0; j < n; ++j)
@@ -56,13 +56,13 @@ void OutputLimiter::limitChunk(float* const* data, int channels, int n) noexcept
             required[j] = peakGain(std::max(0.0f, std::abs(data[0][j])));
 
     const auto* const window = windowMinima(n);
-    auto* const minima = minimumRun.data() + windowLength;
+    auto* const minima = minimumHistory.data() + windowLength;
     for (int j = 0; j < n; ++j)
         minima[j] = std::min(1.0f, window[j]);
 
     // The two running sums: the window's average of minima, and the gain that follows it down at once and
     // back up at the release rate. Both are serial, so they share one loop.
-    const auto* const leaving = minimumRun.data();
+    const auto* const leaving = minimumHistory.data();
     auto* const gainOut = gains.data();
     auto sum = minimumSum;
     auto g = gain;
@@ -97,7 +97,7 @@ const float* OutputLimiter::windowMinima(int n) noexcept
     // data, unlike a monotonic queue, whose pops the branch predictor could not follow on loud noise.
     const auto windowLength = lookahead + 1;
     const auto runLength = lookahead + n;
-    const float* from = requiredRun.data();
+    const float* from = requiredGain.data();
     int span = 1;
     for (int pass = 0; span * 2 <= windowLength; ++pass, span *= 2)
     {
@@ -117,7 +117,7 @@ const float* OutputLimiter::windowMinima(int n) noexcept
 
 float* OutputLimiter::takeInput(int channel, const float* input, int n) noexcept
 {
-    auto* const run = inputRuns[static_cast<size_t>(channel)].data();
+    auto* const run = delayLines[static_cast<size_t>(channel)].data();
     std::copy(input, input + n, run + lookahead);
     return run;
 }
@@ -126,11 +126,11 @@ void OutputLimiter::keepTails(int channels, int n) noexcept
 {
     for (int c = 0; c < channels; ++c)
     {
-        auto* const run = inputRuns[static_cast<size_t>(c)].data();
+        auto* const run = delayLines[static_cast<size_t>(c)].data();
         std::copy(run + n, run + n + lookahead, run);
     }
-    std::copy(requiredRun.begin() + n, requiredRun.begin() + n + lookahead, requiredRun.begin());
-    std::copy(minimumRun.begin() + n, minimumRun.begin() + n + lookahead + 1, minimumRun.begin());
+    std::copy(requiredGain.begin() + n, requiredGain.begin() + n + lookahead, requiredGain.begin());
+    std::copy(minimumHistory.begin() + n, minimumHistory.begin() + n + lookahead + 1, minimumHistory.begin());
 }
 
 bool OutputLimiter::passesUntouched(float* const* data, int channels, int n) const noexcept
@@ -166,6 +166,6 @@ void OutputLimiter::delayOnly(float* const* data, int channels, int n) noexcept
     }
 
     // The state the full path leaves after samples that need no reduction: windows of 1s, sum and gain kept.
-    std::fill(requiredRun.begin(), requiredRun.begin() + lookahead, 1.0f);
-    std::fill(minimumRun.begin(), minimumRun.begin() + lookahead + 1, 1.0f);
+    std::fill(requiredGain.begin(), requiredGain.begin() + lookahead, 1.0f);
+    std::fill(minimumHistory.begin(), minimumHistory.begin() + lookahead + 1, 1.0f);
 }

@@ -34,11 +34,12 @@ private:
     float ceiling = 1.0f;
     int quietRun = 0; // samples in a row whose window minimum was 1, up to the window length
 
-    // Each run holds the values of the samples before the chunk (oldest first) and then the chunk's own:
-    // inputs and required gains for the last `lookahead` samples, window minima for the last L + 1.
-    std::array<std::vector<float>, 2> inputRuns;
-    std::vector<float> requiredRun;
-    std::vector<float> minimumRun;
+    // Kept in order, oldest first, rather than as rings: the values of the samples before the chunk, then
+    // room for the chunk's own. The delay and the required gains hold the last L samples (the window's
+    // L + 1st is the chunk's current one), the minima the last L + 1.
+    std::array<std::vector<float>, 2> delayLines;
+    std::vector<float> requiredGain;
+    std::vector<float> minimumHistory;
     std::array<std::vector<float>, 2> spanMinima;
     std::vector<float> gains;
 };

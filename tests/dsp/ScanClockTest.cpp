@@ -1,4 +1,4 @@
-#include "core/ScanClock.h"
+#include "dsp/ScanClock.h"
 
 #include <gtest/gtest.h>
 
