@@ -92,19 +92,27 @@ void OutputLimiter::limitChunk(float* const* data, int channels, int n) noexcept
 
 const float* OutputLimiter::windowMinima(int n) noexcept
 {
-    // Minimum of each window of L + 1 required gains by doubling spans: after a pass with span s, entry i is
-    // the minimum of the 2s values from i, and two overlapping spans cover any window. No branches on the
-    // data, unlike a monotonic queue, whose pops the branch predictor could not follow on loud noise.
+    // Minimum of each window of L + 1 required gains by growing spans: once entry i holds the minimum of the
+    // s values from i (s a power of two, at most L + 1), two overlapping spans cover any window. No branches
+    // on the data, unlike a monotonic queue, whose pops the branch predictor could not follow on loud noise.
     const auto windowLength = lookahead + 1;
     const auto runLength = lookahead + n;
     const float* from = requiredGain.data();
     int span = 1;
-    for (int pass = 0; span * 2 <= windowLength; ++pass, span *= 2)
+    for (int pass = 0; span * 2 <= windowLength; ++pass)
     {
+        // Two doublings in one pass where the window allows: fewer trips through memory.
         auto* const to = spanMinima[static_cast<size_t>(pass % 2)].data();
-        const auto valid = runLength - 2 * span + 1;
-        for (int i = 0; i < valid; ++i)
-            to[i] = std::min(from[i], from[i + span]);
+        const auto factor = span * 4 <= windowLength ? 4 : 2;
+        const auto valid = runLength - factor * span + 1;
+        if (factor == 4)
+            for (int i = 0; i < valid; ++i)
+                to[i] = std::min(std::min(from[i], from[i + span]),
+                                 std::min(from[i + 2 * span], from[i + 3 * span]));
+        else
+            for (int i = 0; i < valid; ++i)
+                to[i] = std::min(from[i], from[i + span]);
+        span *= factor;
         from = to;
     }
 
