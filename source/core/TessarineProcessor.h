@@ -3,11 +3,11 @@
 #include "HeldValueReporter.h"
 #include "MaskRebuilder.h"
 #include "Parameters.h"
-#include "dsp/ScanClock.h"
 #include "dsp/AnalysisRing.h"
 #include "dsp/MaskFilter.h"
 #include "dsp/OutputLimiter.h"
 #include "dsp/PostChain.h"
+#include "dsp/ScanClock.h"
 #include "image/Grid.h"
 #include "image/Mask.h"
 

@@ -6,7 +6,6 @@
 #include "ThreeNodeEq.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 

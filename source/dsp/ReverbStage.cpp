@@ -35,10 +35,10 @@ void ReverbStage::prepare(double newSampleRate)
     lastType = -1;
 }
 
-juce::dsp::Reverb::Parameters ReverbStage::engineSettings(std::int32_t type, float size,
-                                                          float damping) noexcept
+StereoReverbEngine::Parameters ReverbStage::engineSettings(std::int32_t type, float size,
+                                                           float damping) noexcept
 {
-    juce::dsp::Reverb::Parameters settings;
+    StereoReverbEngine::Parameters settings;
     settings.wetLevel = 0.3f;
     settings.dryLevel = 0.0f;
     settings.width = 1.0f;

@@ -5,7 +5,6 @@
 #include "StereoReverbEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <cstdint>
@@ -25,8 +24,8 @@ public:
     void process(juce::AudioBuffer<float>& block, const PostChainParams& params) noexcept;
 
     // Room size and damping of each character; wet 0.3, no dry, full width, never frozen.
-    static juce::dsp::Reverb::Parameters engineSettings(std::int32_t type, float size,
-                                                        float damping) noexcept;
+    static StereoReverbEngine::Parameters engineSettings(std::int32_t type, float size,
+                                                         float damping) noexcept;
 
 private:
     struct Constants

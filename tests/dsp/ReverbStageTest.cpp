@@ -1,6 +1,7 @@
 #include "dsp/ReverbStage.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <cstring>

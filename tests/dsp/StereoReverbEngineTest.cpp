@@ -6,6 +6,7 @@
 #include "AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <iostream>
@@ -65,6 +66,21 @@ struct Run
     float peak = 0.0f;
 };
 
+// One block of each buffer through its engine, as the stage would hand it over.
+void processBoth(StereoReverbEngine& engine, juce::dsp::Reverb& framework, juce::AudioBuffer<float>& ours,
+                 juce::AudioBuffer<float>& reference, int pos, int n, int channels)
+{
+    auto* const* a = ours.getArrayOfWritePointers();
+    if (channels == 2)
+        engine.processStereo(a[0] + pos, a[1] + pos, n);
+    else
+        engine.processMono(a[0] + pos, n);
+
+    juce::dsp::AudioBlock<float> block(reference.getArrayOfWritePointers(), static_cast<size_t>(channels),
+                                       static_cast<size_t>(pos), static_cast<size_t>(n));
+    framework.process(juce::dsp::ProcessContextReplacing<float>(block));
+}
+
 // Renders in blocks as ReverbStage does: parameters set before every block, a reset at 1.4 s and a fresh
 // prepare at the same rate at 1.7 s, both after new parameters.
 Run compare(double rate, int blockSize, std::int32_t type, int channels)
@@ -105,15 +121,7 @@ Run compare(double rate, int blockSize, std::int32_t type, int channels)
             prepareDone = true;
         }
 
-        auto* const* a = ours.getArrayOfWritePointers();
-        if (channels == 2)
-            engine.processStereo(a[0] + pos, a[1] + pos, n);
-        else
-            engine.processMono(a[0] + pos, n);
-
-        juce::dsp::AudioBlock<float> block(reference.getArrayOfWritePointers(), static_cast<size_t>(channels),
-                                           static_cast<size_t>(pos), static_cast<size_t>(n));
-        framework.process(juce::dsp::ProcessContextReplacing<float>(block));
+        processBoth(engine, framework, ours, reference, pos, n, channels);
     }
 
     Run run;
@@ -185,15 +193,7 @@ TEST(StereoReverbEngine, MonoBlocksBetweenStereoBlocksMatchTheFramework)
         const auto& p = (block / 7) % 2 == 1 ? narrow : wide;
         engine.setParameters(p);
         framework.setParameters(p);
-        auto* const* a = ours.getArrayOfWritePointers();
-        if (channels == 2)
-            engine.processStereo(a[0] + pos, a[1] + pos, n);
-        else
-            engine.processMono(a[0] + pos, n);
-
-        juce::dsp::AudioBlock<float> view(reference.getArrayOfWritePointers(), static_cast<size_t>(channels),
-                                          static_cast<size_t>(pos), static_cast<size_t>(n));
-        framework.process(juce::dsp::ProcessContextReplacing<float>(view));
+        processBoth(engine, framework, ours, reference, pos, n, channels);
     }
 
     const auto peak = reference.getMagnitude(0, 0, reference.getNumSamples());
