@@ -15,6 +15,13 @@ public:
     explicit HeldValueReporter(juce::AudioProcessor& processor);
     ~HeldValueReporter() override;
 
+    // A state restore brackets its parameter changes with these, on whatever thread it runs. Reports wait
+    // while it runs. A report already on its way to the host when it began can reach the host after the
+    // restored values and be echoed back into the plug-in, so its parameter is set once more to the value the
+    // restore left it at.
+    void restoreStarted() noexcept;
+    void restoreFinished() noexcept;
+
     // Message thread; the timer calls it too.
     void reportPending();
 
@@ -26,6 +33,11 @@ private:
     juce::Array<juce::AudioProcessorParameter*> watched;
     std::vector<std::atomic<bool>> pending;
     std::atomic<bool> anyPending{false};
+
+    std::atomic<int> restoresRunning{0};
+    std::atomic<unsigned> restoresStarted{0};
+    std::vector<std::atomic<float>> restoredValues; // as the last restore left them
+    std::vector<bool> reassert;                     // message thread only
 
     JUCE_DECLARE_NON_COPYABLE(HeldValueReporter)
 };

@@ -545,7 +545,11 @@ bool TessarineProcessor::restoreState(const void* data, int sizeInBytes)
         if (!std::isfinite(static_cast<double>(child.getProperty("value"))))
             return false;
     if (params.isValid())
+    {
+        heldValues.restoreStarted();
         ParameterState::restore(parameters, params);
+        heldValues.restoreFinished();
+    }
 
     if (const auto* bytes = root.getProperty(imageDataProperty).getBinaryData())
         decodeImage(*bytes, root.getProperty(imageNameProperty).toString());

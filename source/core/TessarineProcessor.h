@@ -64,6 +64,9 @@ public:
     bool restoreState(const void* data, int sizeInBytes);
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
+    // Message thread: tells the host now what it would be told of held values at the reporter's next tick.
+    void reportHeldValues() { heldValues.reportPending(); }
+
     // Picture intake; each returns an empty string on success, otherwise the text to show the user.
     juce::String decodeImage(const juce::MemoryBlock& bytes, const juce::String& name);
     juce::String loadImageFile(const juce::File& file);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 using namespace TestSupport;
 
@@ -436,5 +437,61 @@ TEST(HeldValueReporterTest, TellsTheHostTheStepAParameterHolds)
     reporter.reportPending();
     EXPECT_TRUE(told.values.empty());
     p.removeListener(&told);
+}
+
+// A restore on another thread can land while a held-step report is passing through the parameter's
+// listeners (an open editor's attachments among them), so the host hears the step from before the restore
+// after the restored values, and passes it on to the processor as VST3 hosts pass on every edit. Here a
+// listener that comes before the host restores the state at that moment: the restored value must be what the
+// plug-in plays and the last the host hears.
+TEST(HeldValueReporterTest, ARestoreThatLandsWhileAReportIsOnItsWayWins)
+{
+    TessarineProcessor p;
+    auto* treatment = p.getParameters()[Param::treatment];
+    const auto saved = StateFixture::stateOf(p); // treatment Raw
+    treatment->setValueNotifyingHost(0.13f);     // held as Gray
+
+    struct Host : juce::AudioProcessorListener
+    {
+        juce::AudioProcessorParameter& parameter;
+        float lastTreatment = -1.0f;
+        explicit Host(juce::AudioProcessorParameter& p) : parameter(p) {}
+        void passOnEdits() { parameter.setValueNotifyingHost(lastTreatment); }
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+        {
+            if (index == Param::treatment)
+                lastTreatment = value;
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    } host(*treatment);
+    p.addListener(&host);
+    struct RestoreMidway : juce::AudioProcessorParameter::Listener
+    {
+        TessarineProcessor& processor;
+        const juce::MemoryBlock& state;
+        bool done = false;
+        RestoreMidway(TessarineProcessor& owner, const juce::MemoryBlock& s) : processor(owner), state(s) {}
+        void parameterValueChanged(int, float) override
+        {
+            if (std::exchange(done, true))
+                return;
+            processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        }
+        void parameterGestureChanged(int, bool) override {}
+    } restoreMidway(p, saved);
+    treatment->addListener(&restoreMidway); // added last, so told before the processor's listeners
+
+    p.reportHeldValues(); // the report of Gray, during which the state comes back
+    ASSERT_TRUE(restoreMidway.done);
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        host.passOnEdits();
+        p.reportHeldValues();
+    }
+
+    EXPECT_EQ(treatment->getValue(), 0.0f);
+    EXPECT_EQ(host.lastTreatment, 0.0f) << "the host was left with the step from before the restore";
+    treatment->removeListener(&restoreMidway);
+    p.removeListener(&host);
 }
 } // namespace

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -446,60 +448,91 @@ TEST(Vst3Host, StateRestoresEveryParameterInAFreshInstance)
         }
 }
 
+// A parameter the host sees as stepped reads as one of its steps.
+bool readsAsStep(juce::AudioProcessorParameter& p, float v)
+{
+    const auto steps = p.getNumSteps();
+    if (steps <= 1 || steps >= juce::AudioProcessor::getDefaultNumParameterSteps())
+        return true;
+    const auto scaled = v * static_cast<float>(steps - 1);
+    return std::abs(scaled - std::round(scaled)) < 1.0e-4f;
+}
+
+// Our parameters; the wrapper's bypass switch comes last and is the host's, not part of the state.
+int ourParameterCount(juce::AudioPluginInstance& plugin)
+{
+    return plugin.getParameters().size() - 1;
+}
+
+// Random normalised values, which put toggles, choices and whole-number parameters between their steps.
+void setRandomValues(juce::AudioPluginInstance& plugin, juce::Random& random)
+{
+    const auto& hosted = plugin.getParameters();
+    for (int i = 0; i < ourParameterCount(plugin); ++i)
+        hosted[i]->setValue(random.nextFloat());
+}
+
+// Plays silence and pumps the host's message loop, as a host does between its own calls, until every
+// parameter reads as one of its steps: the plug-in reports the steps it holds from its message thread,
+// whenever that gets to run. The limit is only there so that a plug-in that never reports fails the test.
+bool settleOnSteps(juce::AudioPluginInstance& plugin, int blockSize)
+{
+    const auto& hosted = plugin.getParameters();
+    const auto limit = juce::Time::getMillisecondCounterHiRes() + 120000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < limit)
+    {
+        processSilence(plugin, blockSize);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        bool settled = true;
+        for (int i = 0; i < ourParameterCount(plugin) && settled; ++i)
+            settled = readsAsStep(*hosted[i], hosted[i]->getValue());
+        if (settled)
+            return true;
+    }
+    return false;
+}
+
+std::vector<float> readValues(juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (int i = 0; i < ourParameterCount(plugin); ++i)
+        values.push_back(plugin.getParameters()[i]->getValue());
+    return values;
+}
+
+void expectValues(juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
+{
+    const auto& hosted = plugin.getParameters();
+    for (int i = 0; i < ourParameterCount(plugin); ++i)
+        EXPECT_NEAR(hosted[i]->getValue(), expected[static_cast<size_t>(i)], 1.0e-6f)
+            << hosted[i]->getName(1024) << " not restored";
+}
+
 // A host reads back what a parameter holds, saves, changes things and restores: every parameter must read as
-// before. Random normalised values put toggles, choices and whole-number parameters between their steps,
-// where the plug-in holds the nearest step and tells the host so (pluginval's "not restored on
-// setStateInformation").
+// before. The plug-in holds the nearest step of an in-between value and tells the host so (pluginval's "not
+// restored on setStateInformation").
 TEST(Vst3Host, StateBringsBackEveryParameterAsTheHostReadIt)
 {
     constexpr int blockSize = 256;
     auto plugin = loadPlugin(48000.0, blockSize);
     ASSERT_NE(plugin, nullptr);
     plugin->prepareToPlay(48000.0, blockSize);
-
-    // The last one is the wrapper's bypass switch, which is the host's, not part of the state.
+    ASSERT_EQ(ourParameterCount(*plugin), expectedParameterCount);
     const auto& hosted = plugin->getParameters();
-    const auto ours = hosted.size() - 1;
-    ASSERT_EQ(ours, expectedParameterCount);
 
-    const auto isStep = [](juce::AudioProcessorParameter& p, float v)
-    {
-        const auto steps = p.getNumSteps();
-        if (steps <= 1 || steps >= juce::AudioProcessor::getDefaultNumParameterSteps())
-            return true;
-        const auto scaled = v * static_cast<float>(steps - 1);
-        return std::abs(scaled - std::round(scaled)) < 1.0e-4f;
-    };
-    // Sets random values, lets the processor and the controller take them, and waits until the plug-in has
-    // told the host which steps it holds.
     juce::Random random(20251215);
-    const auto randomise = [&]
-    {
-        for (int i = 0; i < ours; ++i)
-            hosted[i]->setValue(random.nextFloat());
-        processSilence(*plugin, blockSize);
-        for (int attempt = 0; attempt < 200; ++attempt)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-            bool settled = true;
-            for (int i = 0; i < ours; ++i)
-                settled = settled && isStep(*hosted[i], hosted[i]->getValue());
-            if (settled)
-                break;
-        }
-    };
-
     for (int round = 0; round < 4; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
-        randomise();
-        std::vector<float> read;
+        setRandomValues(*plugin, random);
+        settleOnSteps(*plugin, blockSize);
+        const auto read = readValues(*plugin);
         int stepped = 0;
-        for (int i = 0; i < ours; ++i)
+        for (int i = 0; i < ourParameterCount(*plugin); ++i)
         {
-            read.push_back(hosted[i]->getValue());
-            EXPECT_TRUE(isStep(*hosted[i], read.back()))
-                << hosted[i]->getName(1024) << " reads " << read.back() << ", between its steps";
+            EXPECT_TRUE(readsAsStep(*hosted[i], read[static_cast<size_t>(i)]))
+                << hosted[i]->getName(1024) << " reads " << read[static_cast<size_t>(i)]
+                << ", between its steps";
             if (hosted[i]->getNumSteps() < juce::AudioProcessor::getDefaultNumParameterSteps())
                 ++stepped;
         }
@@ -510,13 +543,86 @@ TEST(Vst3Host, StateBringsBackEveryParameterAsTheHostReadIt)
         juce::MemoryBlock state;
         plugin->getStateInformation(state);
         ASSERT_GT(state.getSize(), 0u);
-        randomise();
+        setRandomValues(*plugin, random);
+        settleOnSteps(*plugin, blockSize);
         plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-
-        for (int i = 0; i < ours; ++i)
-            EXPECT_NEAR(hosted[i]->getValue(), read[static_cast<size_t>(i)], 1.0e-6f)
-                << hosted[i]->getName(1024) << " not restored";
+        expectValues(*plugin, read);
     }
+    plugin->releaseResources();
+}
+
+// Threads that keep every core busy while they live, so that message-thread timers and async updates run
+// late.
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
+            threads.emplace_back(
+                [this]
+                {
+                    while (!stop.load(std::memory_order_relaxed))
+                        sink.fetch_add(1, std::memory_order_relaxed);
+                });
+    }
+    ~BusyCores()
+    {
+        stop = true;
+        for (auto& t : threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> sink{0};
+    std::vector<std::thread> threads;
+};
+
+// A restore wins over whatever the plug-in still had under way from the values before it (held-step reports,
+// the editor's attachments and timers), even when all of that runs late: the editor open, the cores busy,
+// in-between values set just before the restore and the message loop pumped for a while after it, with
+// blocks played, so that anything the host passed on from before the restore reaches the processor.
+TEST(Vst3Editor, RestoredStateWinsOverLateUpdates)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display; ctest runs this under xvfb-run";
+    constexpr int blockSize = 256;
+    auto plugin = loadPlugin(48000.0, blockSize);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    juce::DocumentWindow window("Tessarine", juce::Colours::black, 0, true);
+    window.setContentNonOwned(editor.get(), true);
+    window.setVisible(true);
+
+    const BusyCores busy;
+    juce::Random random(20261216);
+    for (int round = 0; round < 24; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        setRandomValues(*plugin, random);
+        ASSERT_TRUE(settleOnSteps(*plugin, blockSize));
+        const auto saved = readValues(*plugin);
+        juce::MemoryBlock state;
+        plugin->getStateInformation(state);
+
+        setRandomValues(*plugin, random);
+        processSilence(*plugin, blockSize);
+        // Some of the plug-in's reports of the new values are under way, some not yet.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(random.nextInt(60));
+        plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        for (int i = 0; i < 20; ++i)
+        {
+            processSilence(*plugin, blockSize);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
+        expectValues(*plugin, saved);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    window.clearContentComponent();
     plugin->releaseResources();
 }
 
