@@ -579,6 +579,25 @@ private:
     std::vector<std::thread> threads;
 };
 
+// The plug-in's editor in a desktop window, as a host shows it.
+struct EditorWindow
+{
+    explicit EditorWindow(juce::AudioPluginInstance& plugin) : editor(plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        window.setUsingNativeTitleBar(true);
+        window.setContentNonOwned(editor.get(), true);
+        window.setVisible(true);
+    }
+    ~EditorWindow() { window.clearContentComponent(); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window{"Tessarine", juce::Colours::black, 0, true};
+
+    JUCE_DECLARE_NON_COPYABLE(EditorWindow)
+};
+
 // A restore wins over whatever the plug-in still had under way from the values before it (held-step reports,
 // the editor's attachments and timers), even when all of that runs late: the editor open, the cores busy,
 // in-between values set just before the restore and the message loop pumped for a while after it, with
@@ -591,11 +610,8 @@ TEST(Vst3Editor, RestoredStateWinsOverLateUpdates)
     auto plugin = loadPlugin(48000.0, blockSize);
     ASSERT_NE(plugin, nullptr);
     plugin->prepareToPlay(48000.0, blockSize);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
-    ASSERT_NE(editor, nullptr);
-    juce::DocumentWindow window("Tessarine", juce::Colours::black, 0, true);
-    window.setContentNonOwned(editor.get(), true);
-    window.setVisible(true);
+    const EditorWindow shown(*plugin);
+    ASSERT_NE(shown.editor, nullptr);
 
     const BusyCores busy;
     juce::Random random(20261216);
@@ -622,7 +638,6 @@ TEST(Vst3Editor, RestoredStateWinsOverLateUpdates)
         if (::testing::Test::HasFailure())
             break;
     }
-    window.clearContentComponent();
     plugin->releaseResources();
 }
 
@@ -638,12 +653,9 @@ TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
 
     auto instance = loadPlugin();
     ASSERT_NE(instance, nullptr);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
-    ASSERT_NE(editor, nullptr);
-    juce::DocumentWindow window("Tessarine", juce::Colours::black, 0, true);
-    window.setUsingNativeTitleBar(true);
-    window.setContentNonOwned(editor.get(), true);
-    window.setVisible(true);
+    const EditorWindow shown(*instance);
+    ASSERT_NE(shown.editor, nullptr);
+    auto& editor = shown.editor;
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     // JUCE's VST3 wrapper constrains with the ratio in single precision and rounds the result up to whole
     // pixels, so a side can come out one pixel larger than asked; the content is scaled to fit either way.
@@ -671,8 +683,6 @@ TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_NEAR(static_cast<double>(editor->getWidth()) / editor->getHeight(), 1120.0 / 830.0, 0.01)
         << editor->getWidth() << "x" << editor->getHeight();
-
-    window.clearContentComponent();
 }
 } // namespace
 

@@ -23,9 +23,6 @@ fi
 
 # Every triple of the bundle as N-Triples, one per line, relative IRIs resolved against their files.
 triples=$(for f in "$bundle"/*.ttl; do sordi -i turtle -o ntriples "$f" "file://$(realpath "$f")"; done)
-expect() {
-    grep -qF -- "$2" <<<"$triples" || { echo "FAIL: $1: no triple containing $2" >&2; failed=1; }
-}
 IFS=. read -r _ minor micro <<<"$version"
 lv2='http://lv2plug.in/ns/lv2core#'
 integer='^^<http://www.w3.org/2001/XMLSchema#integer>'
@@ -35,7 +32,8 @@ for part in "minorVersion \"$minor\"" "microVersion \"$micro\""; do
     grep -qF -- "<$uri> <$lv2$name> ${part#* }$integer" <<<"$manifest" ||
         { echo "FAIL: the manifest does not give <$uri> lv2:$part" >&2; failed=1; }
 done
-expect "the release" "<http://usefulinc.com/ns/doap#revision> \"$version\""
+grep -qF -- "<http://usefulinc.com/ns/doap#revision> \"$version\"" <<<"$triples" ||
+    { echo "FAIL: no doap:release with revision $version" >&2; failed=1; }
 if grep -F "<http://xmlns.com/foaf/0.1/mbox>" <<<"$triples" | grep -vq "<mailto:"; then
     echo "FAIL: an author e-mail that is not a mailto: address:" >&2
     grep -F "<http://xmlns.com/foaf/0.1/mbox>" <<<"$triples" >&2

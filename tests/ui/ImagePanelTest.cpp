@@ -569,7 +569,7 @@ TEST_F(ImagePanelTest, LayoutRectangles)
     }
 }
 
-TEST_F(ImagePanelTest, CaptionsAreTheSpecifiedTexts)
+TEST_F(ImagePanelTest, CaptionsNameEachControlInCapitals)
 {
     const std::array<std::pair<juce::Label*, const char*>, 7> labels{{{&panel->maskModeLabel, "MASK"},
                                                                       {&panel->scanSyncLabel, "SCAN SYNC"},
