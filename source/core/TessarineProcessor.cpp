@@ -42,29 +42,11 @@ void replaceNonFinite(juce::AudioBuffer<float>& buffer, int channels) noexcept
 }
 } // namespace
 
-TessarineProcessor::MaskWorker::MaskWorker(TessarineProcessor& processor)
-    : juce::Thread("Tessarine mask"), owner(&processor)
-{
-}
-
-TessarineProcessor::MaskWorker::~MaskWorker() = default;
-
-void TessarineProcessor::MaskWorker::run()
-{
-    while (!threadShouldExit())
-    {
-        wait(-1);
-        if (threadShouldExit())
-            break;
-        owner->rebuildMask();
-    }
-}
-
 TessarineProcessor::TessarineProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "PARAMETERS", createParameterLayout()), maskWorker(*this)
+      parameters(*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     const auto& all = getParameters();
     jassert(all.size() == numParameters);
@@ -82,7 +64,6 @@ TessarineProcessor::TessarineProcessor()
     for (const auto* id : imageParameterIds)
         parameters.addParameterListener(id, this);
 
-    maskWorker.startThread();
     requestMaskRebuild();
 }
 
@@ -90,9 +71,6 @@ TessarineProcessor::~TessarineProcessor()
 {
     for (const auto* id : imageParameterIds)
         parameters.removeParameterListener(id, this);
-    maskWorker.signalThreadShouldExit();
-    maskWorker.notify();
-    maskWorker.stopThread(2000);
 }
 
 void TessarineProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
@@ -371,21 +349,19 @@ void TessarineProcessor::pickUpNewMask() noexcept
     audioVersion = publishedVersion.load();
 }
 
+// Hosts may call this on the audio thread.
 void TessarineProcessor::parameterChanged(const juce::String&, float)
 {
-    requestMaskRebuild();
+    maskWorker.request();
 }
 
 void TessarineProcessor::requestMaskRebuild()
 {
-    rebuildsRequested.fetch_add(1);
-    maskWorker.notify();
+    maskWorker.requestAndWake();
 }
 
 void TessarineProcessor::rebuildMask()
 {
-    const auto request = rebuildsRequested.load();
-
     GridPtr source;
     {
         const juce::ScopedLock lock(imageLock);
@@ -425,7 +401,6 @@ void TessarineProcessor::rebuildMask()
         auto rebuilt = rebuilder.rebuild(*source, s);
         publishMask(std::move(rebuilt.grid), std::move(rebuilt.mask));
     }
-    rebuildsCovered.store(request);
 }
 
 void TessarineProcessor::publishMask(GridPtr grid, MaskPtr mask)
@@ -450,15 +425,7 @@ TessarineProcessor::MaskSnapshot TessarineProcessor::getMaskSnapshot() const
 
 bool TessarineProcessor::waitForMask(int timeoutMs) const
 {
-    const auto target = rebuildsRequested.load();
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (rebuildsCovered.load() < target)
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep(1);
-    }
-    return true;
+    return maskWorker.waitForRebuilds(timeoutMs);
 }
 
 juce::String TessarineProcessor::getImageName() const

@@ -2,6 +2,7 @@
 
 #include "HeldValueReporter.h"
 #include "MaskRebuilder.h"
+#include "MaskWorker.h"
 #include "Parameters.h"
 #include "dsp/AnalysisRing.h"
 #include "dsp/MaskFilter.h"
@@ -106,17 +107,6 @@ public:
     };
 
 private:
-    class MaskWorker : public juce::Thread
-    {
-    public:
-        explicit MaskWorker(TessarineProcessor& processor);
-        ~MaskWorker() override;
-        void run() override;
-
-    private:
-        TessarineProcessor* owner;
-    };
-
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     void processWithBypass(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void processChain(juce::AudioBuffer<float>& buffer, int hostOffset) noexcept;
@@ -167,11 +157,6 @@ private:
     float bypassMix = 0.0f; // 0 = processed, 1 = bypassed
     float bypassStep = 1.0f;
 
-    // Rebuild bookkeeping for waitForMask: requests counted, and the last request a published rebuild
-    // covered.
-    std::atomic<int> rebuildsRequested{0};
-    std::atomic<int> rebuildsCovered{0};
-
     HeldValueReporter heldValues{*this};
 
     std::atomic<int> tapReaders{0};
@@ -180,7 +165,7 @@ private:
     // The worker's alone.
     MaskRebuilder rebuilder;
 
-    MaskWorker maskWorker;
+    MaskWorker maskWorker{[this] { rebuildMask(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineProcessor)
 };

@@ -1,9 +1,11 @@
 #include "support/AllocationCounter.h"
+#include "support/LockCounter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace TestSupport;
@@ -76,6 +78,108 @@ TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
     EXPECT_GE(pickUps, 25);
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(releases, 0u);
+}
+
+// Only what a parameter change needs of a processor: its parameters, and nothing listening to them.
+class BareProcessor final : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "bare"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameters{*this, nullptr, "PARAMETERS", createParameterLayout()};
+};
+
+// Every parameter to a new value, as a host's automation does from its process call.
+void changeEveryParameter(juce::AudioProcessor& processor, int round)
+{
+    int i = 0;
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost(
+            std::fmod(0.37f * static_cast<float>(round) + 0.071f * static_cast<float>(i++), 1.0f));
+}
+
+// A host may change parameters on the audio thread itself (JUCE's VST3 wrapper does, inside the process
+// call), image parameters among them. Nothing there may wait on a lock or wake a thread through one. JUCE's
+// own dispatch locks each parameter's listener list, an uncontended mutex the same for any processor with
+// these parameters: a bare processor measures it, and ours may take no more. The mask's one try-lock is a
+// spin lock and no mutex.
+TEST(RealTimeSafetyTest, ParameterChangesAndBlocksOnTheAudioThreadTakeNoLock)
+{
+    TessarineProcessor processor;
+    processor.decodeImage(upperHalfWhitePng(), "picture.png");
+    ASSERT_TRUE(processor.waitForMask(5000));
+    prepare(processor, 48000.0);
+    BareProcessor bare;
+
+    FakePlayHead head;
+    processor.setPlayHead(&head);
+    juce::AudioBuffer<float> block(2, 256);
+    juce::MidiBuffer midi;
+    size_t blockLocks = 0;
+    size_t changeLocks = 0;
+    size_t frameworkLocks = 0;
+    size_t conditions = 0;
+    for (int round = 0; round < 50; ++round)
+    {
+        block.clear();
+        block.setSample(0, 0, 0.5f);
+        {
+            const LockCounter counter;
+            changeEveryParameter(bare, round);
+            frameworkLocks += counter.mutexLocks() + counter.mutexTryLocks();
+            conditions += counter.conditionCalls();
+        }
+        {
+            const LockCounter counter;
+            changeEveryParameter(processor, round);
+            changeLocks += counter.mutexLocks() + counter.mutexTryLocks();
+            conditions += counter.conditionCalls();
+        }
+        {
+            const LockCounter counter;
+            processor.processBlock(block, midi);
+            blockLocks += counter.mutexLocks() + counter.mutexTryLocks();
+            conditions += counter.conditionCalls();
+        }
+        head.ppq += 256.0 * 2.0 / 48000.0;
+    }
+    processor.setPlayHead(nullptr);
+
+    EXPECT_EQ(blockLocks, 0u);
+    EXPECT_EQ(changeLocks, frameworkLocks);
+    EXPECT_EQ(conditions, 0u);
+    // The changes reached the mask all the same.
+    EXPECT_TRUE(processor.waitForMask(5000));
+}
+
+// The counters themselves must see what the audio thread would do wrong.
+TEST(RealTimeSafetyTest, LockCounterSeesMutexesAndWakesOnItsThreadOnly)
+{
+    juce::CriticalSection section;
+    juce::WaitableEvent event;
+    const LockCounter counter;
+    {
+        const juce::ScopedLock lock(section);
+    }
+    event.signal();
+    std::thread([&] { const juce::ScopedLock lock(section); }).join();
+    EXPECT_EQ(counter.mutexLocks(), 2u); // the section, and the event's own mutex
+    EXPECT_GE(counter.conditionCalls(), 1u);
 }
 
 // The counter itself must see what the audio thread would do wrong.
