@@ -109,11 +109,11 @@ void runProcessor(benchmark::State& state, const std::vector<std::pair<const cha
     setRealtimeFactor(state);
 }
 
-const std::vector<std::pair<const char*, float>> everythingOn{{"fx_drive_on", 1.0f},
-                                                              {"fx_delay_on", 1.0f},
-                                                              {"fx_reverb_on", 1.0f},
-                                                              {"mask_mode", 1.0f},
-                                                              {"fx_eq1_gain", 3.0f}};
+const std::vector<std::pair<const char*, float>> everythingOn{{parameterId(Param::fxDriveOn), 1.0f},
+                                                              {parameterId(Param::fxDelayOn), 1.0f},
+                                                              {parameterId(Param::fxReverbOn), 1.0f},
+                                                              {parameterId(Param::maskMode), 1.0f},
+                                                              {parameterId(Param::fxEq1Gain), 3.0f}};
 
 void BM_ProcessBlockDefaults(benchmark::State& state)
 {
@@ -135,8 +135,9 @@ void runAgainstMaskFilter(benchmark::State& state, const std::vector<std::pair<c
 {
     auto processor = makeProcessor(settings);
     const auto mask = processor->getMaskSnapshot().mask;
-    const auto mode = static_cast<int>(processor->parameters.getRawParameterValue("mask_mode")->load());
-    const auto depth = processor->parameters.getRawParameterValue("depth")->load();
+    const auto mode =
+        static_cast<int>(processor->parameters.getRawParameterValue(parameterId(Param::maskMode))->load());
+    const auto depth = processor->parameters.getRawParameterValue(parameterId(Param::depth))->load();
     MaskFilter filter;
     filter.prepare(rate);
     ScanClock clock;

@@ -14,14 +14,10 @@ constexpr double maxAutoTailSeconds = 60.0;
 const float quietLevel = juce::Decibels::decibelsToGain(-90.0f);
 
 // The echo spacing of the delay, as the processor sets it (zero when the delay is off).
-double delaySeconds(const TessarineProcessor& processor, double bpm)
+double delaySeconds(TessarineProcessor& processor, double bpm)
 {
-    const auto value = [&](const char* id) { return processor.parameters.getRawParameterValue(id)->load(); };
-    if (value("fx_delay_on") < 0.5f)
-        return 0.0;
-    if (value("fx_delay_sync") > 0.5f)
-        return tableAt(delayDivisionBeats, value("fx_delay_div")) * 60.0 / std::max(bpm, 20.0);
-    return value("fx_delay_time") / 1000.0;
+    const ParameterValues values(processor.parameters);
+    return values.isOn(Param::fxDelayOn) ? values.postChain(bpm).delayTimeMs / 1000.0 : 0.0;
 }
 } // namespace
 

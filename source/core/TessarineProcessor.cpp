@@ -16,7 +16,6 @@ namespace
 constexpr double smoothingSeconds = 0.03;
 constexpr double fallbackSampleRate = 44100.0;
 constexpr double fallbackBpm = 120.0;
-constexpr double minimumSyncBpm = 20.0;
 constexpr double bypassFadeSeconds = 0.005;
 
 const juce::Identifier stateType{"TessarineState"};
@@ -48,14 +47,6 @@ TessarineProcessor::TessarineProcessor()
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    const auto& all = getParameters();
-    jassert(all.size() == numParameters);
-    for (int i = 0; i < numParameters; ++i)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(all[i]);
-        raw[static_cast<size_t>(i)] = parameters.getRawParameterValue(ranged->getParameterID());
-    }
-
     dryDelay.clear();
     dryOut.clear();
     retiredMasks.reserve(retiredCapacity);
@@ -84,9 +75,9 @@ void TessarineProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 
     const auto steps = static_cast<int>(std::floor(smoothingSeconds * sampleRate));
     mixSmoother.reset(steps);
-    mixSmoother.setCurrentAndTargetValue(value(Param::mix));
+    mixSmoother.setCurrentAndTargetValue(values[Param::mix]);
     levelSmoother.reset(steps);
-    levelSmoother.setCurrentAndTargetValue(decibelsToGain(value(Param::level)));
+    levelSmoother.setCurrentAndTargetValue(decibelsToGain(values[Param::level]));
 
     const auto latency = maskFilterDelay + limiter.latency();
     if (latency != getLatencySamples())
@@ -207,19 +198,19 @@ void TessarineProcessor::processChain(juce::AudioBuffer<float>& buffer, int host
     if (hasPpq && playing)
         ppq += static_cast<double>(hostOffset) * bpm / 60.0 / rate;
     ScanClock clock;
-    clock.synced = value(Param::scanSync) < 0.5f && playing && hasPpq;
+    clock.synced = values[Param::scanSync] < 0.5f && playing && hasPpq;
     clock.ppq = ppq;
     clock.beatsPerSample = bpm / 60.0 / rate;
-    clock.lengthBeats = tableAt(scanLengthBeats, value(Param::scanLength));
+    clock.lengthBeats = tableAt(scanLengthBeats, values[Param::scanLength]);
     clock.phase = freePhase;
-    clock.rateHz = static_cast<double>(value(Param::scanRate));
+    clock.rateHz = static_cast<double>(values[Param::scanRate]);
     clock.sampleRate = rate;
-    clock.direction = static_cast<int32_t>(value(Param::scanDir));
+    clock.direction = static_cast<int32_t>(values[Param::scanDir]);
     scanPosition.exchange(clock.positionAt(0));
     if (!clock.synced)
         freePhase = ScanClock::advancePhase(freePhase, n, clock.rateHz, rate);
 
-    const auto targetInputGain = decibelsToGain(value(Param::inputGain));
+    const auto targetInputGain = decibelsToGain(values[Param::inputGain]);
     if (n > 0)
     {
         const auto step = (targetInputGain - lastInputGain) / static_cast<float>(n);
@@ -269,9 +260,9 @@ void TessarineProcessor::processSubBlock(juce::AudioBuffer<float>& subBlock, int
     dryDelayPos = (dryDelayPos + m) & (maskFilterDelay - 1);
 
     maskFilter.process(subBlock.getArrayOfWritePointers(), channels, m, audioMask.get(),
-                       static_cast<int>(value(Param::maskMode)), value(Param::depth), clock, blockOffset);
+                       static_cast<int>(values[Param::maskMode]), values[Param::depth], clock, blockOffset);
 
-    mixSmoother.setTargetValue(value(Param::mix));
+    mixSmoother.setTargetValue(values[Param::mix]);
     for (int i = 0; i < m;)
     {
         // Runs of samples with one mix value go through a loop the compiler vectorises.
@@ -287,39 +278,10 @@ void TessarineProcessor::processSubBlock(juce::AudioBuffer<float>& subBlock, int
         i += steady;
     }
 
-    PostChainParams post;
-    post.driveOn = value(Param::fxDriveOn) > 0.5f;
-    post.drive = value(Param::fxDrive);
-    post.driveToneHz = value(Param::fxDriveTone);
-    post.driveMix = value(Param::fxDriveMix);
-    post.delayOn = value(Param::fxDelayOn) > 0.5f;
-    post.delayTimeMs = value(Param::fxDelaySync) > 0.5f
-                           ? static_cast<float>(tableAt(delayDivisionBeats, value(Param::fxDelayDiv)) *
-                                                60000.0 / std::max(hostBpm, minimumSyncBpm))
-                           : value(Param::fxDelayTime);
-    post.delayFeedback = value(Param::fxDelayFb);
-    post.delayMix = value(Param::fxDelayMix);
-    post.reverbOn = value(Param::fxReverbOn) > 0.5f;
-    post.reverbType = static_cast<int>(value(Param::fxReverbType));
-    post.reverbSize = value(Param::fxReverbSize);
-    post.reverbDamping = value(Param::fxReverbDamp);
-    post.reverbMix = value(Param::fxReverbMix);
-    post.eqOn = value(Param::fxEqOn) > 0.5f;
-    const int eqFrequency[] = {Param::fxEq1Freq, Param::fxEq2Freq, Param::fxEq3Freq};
-    const int eqQ[] = {Param::fxEq1Q, Param::fxEq2Q, Param::fxEq3Q};
-    const int eqGain[] = {Param::fxEq1Gain, Param::fxEq2Gain, Param::fxEq3Gain};
-    const int eqMode[] = {Param::fxEq1Mode, -1, Param::fxEq3Mode};
-    for (size_t node = 0; node < 3; ++node)
-    {
-        auto& eq = post.eqNodes[node];
-        eq.frequencyHz = value(eqFrequency[node]);
-        eq.q = value(eqQ[node]);
-        eq.gainDb = value(eqGain[node]);
-        eq.mode = eqMode[node] < 0 ? 0 : static_cast<int>(value(eqMode[node]));
-    }
+    const auto post = values.postChain(hostBpm);
     postChain.process(subBlock, post);
 
-    levelSmoother.setTargetValue(decibelsToGain(value(Param::level)));
+    levelSmoother.setTargetValue(decibelsToGain(values[Param::level]));
     for (int i = 0; i < m;)
     {
         const auto steady = levelSmoother.isSmoothing() ? 1 : m - i;
@@ -374,31 +336,7 @@ void TessarineProcessor::rebuildMask()
     }
     else
     {
-        ImageEngine::Settings s;
-        s.treatment = static_cast<int32_t>(value(Param::treatment));
-        s.gray_bright = value(Param::grayBright);
-        s.gray_contrast = value(Param::grayContrast);
-        s.dither_threshold = value(Param::ditherThreshold);
-        s.dither_spread = value(Param::ditherSpread);
-        s.half_dot = value(Param::halfDot);
-        s.half_angle = value(Param::halfAngle);
-        s.ascii_size = value(Param::asciiSize);
-        s.ascii_invert = value(Param::asciiInvert) > 0.5f;
-        s.poster_levels = value(Param::posterLevels);
-        s.edge_strength = value(Param::edgeStrength);
-        s.edge_invert = value(Param::edgeInvert) > 0.5f;
-        s.distortion = static_cast<int32_t>(value(Param::distortion));
-        s.shuffle_locality = value(Param::shuffleLocality);
-        s.shift_range = value(Param::shiftRange);
-        s.shift_lock = value(Param::shiftLock) > 0.5f;
-        s.mirror_h = value(Param::mirrorH) > 0.5f;
-        s.mirror_v = value(Param::mirrorV) > 0.5f;
-        s.dissolve_fade = value(Param::dissolveFade);
-        s.glitch_bands = value(Param::glitchBands);
-        s.glitch_corrupt = value(Param::glitchCorrupt);
-        s.dist_seed = juce::roundToInt(value(Param::distSeed));
-
-        auto rebuilt = rebuilder.rebuild(*source, s);
+        auto rebuilt = rebuilder.rebuild(*source, values.imageSettings());
         publishMask(std::move(rebuilt.grid), std::move(rebuilt.mask));
     }
 }

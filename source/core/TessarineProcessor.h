@@ -3,7 +3,7 @@
 #include "HeldValueReporter.h"
 #include "MaskRebuilder.h"
 #include "MaskWorker.h"
-#include "Parameters.h"
+#include "ParameterValues.h"
 #include "dsp/AnalysisRing.h"
 #include "dsp/MaskFilter.h"
 #include "dsp/OutputLimiter.h"
@@ -116,12 +116,7 @@ private:
     void requestMaskRebuild();
     void rebuildMask();
     void publishMask(GridPtr grid, MaskPtr mask);
-    float value(int index) const noexcept
-    {
-        return raw[static_cast<size_t>(index)]->load(std::memory_order_relaxed);
-    }
-
-    std::array<std::atomic<float>*, numParameters> raw{};
+    ParameterValues values{parameters};
 
     MaskFilter maskFilter;
     PostChain postChain;

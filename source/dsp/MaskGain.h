@@ -4,7 +4,11 @@
 // editor's gain-curve view so both show and apply the same numbers.
 namespace MaskGain
 {
-constexpr int gateMode = 0;
+enum Mode : int
+{
+    gateMode,
+    eqMode
+};
 constexpr double eqRangeDb = 24.0; // "EQ" swing either side of 0 dB at full depth
 
 // "Gate": g = 1 + depth * (v^2 - 1); v acts squared, so mid-grey gives 0.25 at full depth.

@@ -6,18 +6,24 @@
 // Mode codes of an EQ node; any other value plays as a bell.
 namespace EqMode
 {
-constexpr std::int32_t bell = 0;
-constexpr std::int32_t highPass = 1;
-constexpr std::int32_t lowPass = 2;
+enum Code : std::int32_t
+{
+    bell,
+    highPass,
+    lowPass
+};
 } // namespace EqMode
 
 // Reverb characters; values above gated play as gated.
 namespace ReverbType
 {
-constexpr std::int32_t plate = 0;
-constexpr std::int32_t hall = 1;
-constexpr std::int32_t nonLinear = 2;
-constexpr std::int32_t gated = 3;
+enum Code : std::int32_t
+{
+    plate,
+    hall,
+    nonLinear,
+    gated
+};
 } // namespace ReverbType
 
 // Settings of one EQ node for one sub-block.
@@ -29,8 +35,8 @@ struct EqNodeParams
     float gainDb = 0.0f;
 };
 
-// Settings of the whole post chain, copied from the parameters before every sub-block.
-// The defaults are those of the parameters.
+// Settings of the whole post chain, made from the parameters before every sub-block. The defaults, a
+// starting point for the stages' own tests, are the parameters' (a test holds them to it).
 struct PostChainParams
 {
     bool driveOn = false;

@@ -80,7 +80,7 @@ void ReverbStage::resetGate() noexcept
 void ReverbStage::process(juce::AudioBuffer<float>& block, const PostChainParams& params) noexcept
 {
     // Out-of-range types play as the nearest one, so 4 and 3 are the same "Gated" and cause no reset.
-    const auto type = juce::jlimit(ReverbType::plate, ReverbType::gated, params.reverbType);
+    const auto type = juce::jlimit<std::int32_t>(ReverbType::plate, ReverbType::gated, params.reverbType);
     if (type != lastType)
     {
         reverbEngine.reset();

@@ -4,7 +4,33 @@
 
 namespace ImageEngine
 {
-// The 22 image parameters of one rebuild, named after their parameter IDs.
+// Codes of the picture's treatments (how it is re-rendered).
+enum class Treatment : int32_t
+{
+    raw,
+    gray,
+    dither,
+    halftone,
+    ascii,
+    poster,
+    edge
+};
+
+// Codes of the picture's distortions (how its cells are rearranged); not the drive stage of the post chain.
+enum class Distortion : int32_t
+{
+    none,
+    shuffle,
+    shift,
+    mirror,
+    dissolve,
+    swap,
+    glitch,
+    reduce
+};
+
+// The 22 image parameters of one rebuild, named after their parameter IDs. The defaults are the
+// parameters' (a test holds them to it).
 struct Settings
 {
     int32_t treatment = 0;

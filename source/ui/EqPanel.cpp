@@ -21,7 +21,7 @@ EqPanel::EqPanel(TessarineProcessor& owner)
     addAndMakeVisible(display);
 
     onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
-        processor.parameters, "fx_eq_on", onButton);
+        processor.parameters, parameterId(Param::fxEqOn), onButton);
     addAndMakeVisible(onButton);
 
     for (auto* pill : {&hpPill, &lpPill})

@@ -16,8 +16,9 @@ void HeaderBar::LogoHit::mouseDown(const juce::MouseEvent&)
 }
 
 HeaderBar::HeaderBar(TessarineProcessor& owner, juce::Image logoImage)
-    : processor(owner), logo(std::move(logoImage)), inKnob(owner.parameters, "input_gain", "IN"),
-      outKnob(owner.parameters, "level", "OUT")
+    : processor(owner), logo(std::move(logoImage)),
+      inKnob(owner.parameters, parameterId(Param::inputGain), "IN"),
+      outKnob(owner.parameters, parameterId(Param::level), "OUT")
 {
     addAndMakeVisible(inKnob);
     addAndMakeVisible(outKnob);

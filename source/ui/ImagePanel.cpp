@@ -52,10 +52,11 @@ ImagePanel::ImagePanel(TessarineProcessor& processorToUse) : processor(processor
         addAndMakeVisible(box);
         attachment = std::make_unique<juce::ComboBoxParameterAttachment>(parameterFor(processor, id), box);
     };
-    setUpCombo(maskModeBox, "mask_mode", Choices::maskMode, maskModeAttachment);
-    setUpCombo(scanSyncBox, "scan_sync", Choices::scanSync, scanSyncAttachment);
-    setUpCombo(scanLengthBox, "scan_length", Choices::scanLength, scanLengthAttachment);
-    setUpCombo(scanDirBox, "scan_dir", Choices::scanDirection, scanDirAttachment);
+    setUpCombo(maskModeBox, parameterId(Param::maskMode), choiceTexts(Param::maskMode), maskModeAttachment);
+    setUpCombo(scanSyncBox, parameterId(Param::scanSync), choiceTexts(Param::scanSync), scanSyncAttachment);
+    setUpCombo(scanLengthBox, parameterId(Param::scanLength), choiceTexts(Param::scanLength),
+               scanLengthAttachment);
+    setUpCombo(scanDirBox, parameterId(Param::scanDir), choiceTexts(Param::scanDir), scanDirAttachment);
 
     const auto setUpSlider = [this](juce::Slider& slider, const char* id,
                                     std::unique_ptr<juce::SliderParameterAttachment>& attachment)
@@ -67,9 +68,9 @@ ImagePanel::ImagePanel(TessarineProcessor& processorToUse) : processor(processor
         slider.setColour(juce::Slider::rotarySliderFillColourId, Palette::accent);
         attachment = std::make_unique<juce::SliderParameterAttachment>(parameterFor(processor, id), slider);
     };
-    setUpSlider(strengthSlider, "depth", strengthAttachment);
-    setUpSlider(mixSlider, "mix", mixAttachment);
-    setUpSlider(freeRateSlider, "scan_rate", freeRateAttachment);
+    setUpSlider(strengthSlider, parameterId(Param::depth), strengthAttachment);
+    setUpSlider(mixSlider, parameterId(Param::mix), mixAttachment);
+    setUpSlider(freeRateSlider, parameterId(Param::scanRate), freeRateAttachment);
 
     const std::pair<juce::Label*, const char*> captions[]{
         {&maskModeLabel, "MASK"},     {&scanSyncLabel, "SCAN SYNC"}, {&scanLengthLabel, "LENGTH"},
@@ -83,7 +84,7 @@ ImagePanel::ImagePanel(TessarineProcessor& processorToUse) : processor(processor
         addAndMakeVisible(*label);
     }
 
-    scanSyncValue = processor.parameters.getRawParameterValue("scan_sync");
+    scanSyncValue = processor.parameters.getRawParameterValue(parameterId(Param::scanSync));
     startTimer(33);
 }
 

@@ -11,7 +11,7 @@ namespace
 {
 struct ControlSpec
 {
-    const char* parameterId;
+    juce::String parameterId;
     const char* caption;
     bool isToggle;
 };
@@ -23,12 +23,16 @@ const RowSpecs& treatmentSpecs()
 {
     static const RowSpecs specs{
         {},
-        {{"gray_bright", "BRIGHT", false}, {"gray_contrast", "CONTRAST", false}},
-        {{"dither_threshold", "THRESHOLD", false}, {"dither_spread", "SPREAD", false}},
-        {{"half_dot", "DOT SIZE", false}, {"half_angle", "ANGLE", false}},
-        {{"ascii_size", "CHAR SIZE", false}, {"ascii_invert", "INVERT", true}},
-        {{"poster_levels", "LEVELS", false}},
-        {{"edge_strength", "STRENGTH", false}, {"edge_invert", "INVERT", true}},
+        {{parameterId(Param::grayBright), "BRIGHT", false},
+         {parameterId(Param::grayContrast), "CONTRAST", false}},
+        {{parameterId(Param::ditherThreshold), "THRESHOLD", false},
+         {parameterId(Param::ditherSpread), "SPREAD", false}},
+        {{parameterId(Param::halfDot), "DOT SIZE", false}, {parameterId(Param::halfAngle), "ANGLE", false}},
+        {{parameterId(Param::asciiSize), "CHAR SIZE", false},
+         {parameterId(Param::asciiInvert), "INVERT", true}},
+        {{parameterId(Param::posterLevels), "LEVELS", false}},
+        {{parameterId(Param::edgeStrength), "STRENGTH", false},
+         {parameterId(Param::edgeInvert), "INVERT", true}},
     };
     return specs;
 }
@@ -37,14 +41,17 @@ const RowSpecs& distortionSpecs()
 {
     static const RowSpecs specs{
         {},
-        {{"shuffle_locality", "LOCALITY", false}, {"dist_seed", "SEED", false}},
-        {{"shift_range", "RANGE", false}, {"shift_lock", "LOCK AXIS", true}, {"dist_seed", "SEED", false}},
-        {{"mirror_h", "H ONLY", true}, {"mirror_v", "V ONLY", true}},
-        {{"dissolve_fade", "FADE", false}, {"dist_seed", "SEED", false}},
-        {{"dist_seed", "SEED", false}},
-        {{"glitch_bands", "BANDS", false},
-         {"glitch_corrupt", "CORRUPT", false},
-         {"dist_seed", "SEED", false}},
+        {{parameterId(Param::shuffleLocality), "LOCALITY", false},
+         {parameterId(Param::distSeed), "SEED", false}},
+        {{parameterId(Param::shiftRange), "RANGE", false},
+         {parameterId(Param::shiftLock), "LOCK AXIS", true},
+         {parameterId(Param::distSeed), "SEED", false}},
+        {{parameterId(Param::mirrorH), "H ONLY", true}, {parameterId(Param::mirrorV), "V ONLY", true}},
+        {{parameterId(Param::dissolveFade), "FADE", false}, {parameterId(Param::distSeed), "SEED", false}},
+        {{parameterId(Param::distSeed), "SEED", false}},
+        {{parameterId(Param::glitchBands), "BANDS", false},
+         {parameterId(Param::glitchCorrupt), "CORRUPT", false},
+         {parameterId(Param::distSeed), "SEED", false}},
         {},
     };
     return specs;
@@ -70,14 +77,15 @@ float textWidth(const juce::Font& font, const juce::String& text)
 } // namespace
 
 PresetPanel::PresetPanel(TessarineProcessor& processorToUse)
-    : processor(processorToUse),
-      treatmentPills(processor.parameters, "treatment", Choices::treatment, 24, 0, -1),
-      distortionPills(processor.parameters, "distortion", Choices::distortion, 24, 1, 0)
+    : processor(processorToUse), treatmentPills(processor.parameters, parameterId(Param::treatment),
+                                                choiceTexts(Param::treatment), 24, 0, -1),
+      distortionPills(processor.parameters, parameterId(Param::distortion), choiceTexts(Param::distortion),
+                      24, 1, 0)
 {
     buildRows(treatmentRows, Half::treatment);
     buildRows(distortionRows, Half::distortion);
 
-    const auto attachMode = [this](const char* id, Half half)
+    const auto attachMode = [this](const juce::String& id, Half half)
     {
         auto* parameter = processor.parameters.getParameter(id);
         jassert(parameter != nullptr);
@@ -86,8 +94,8 @@ PresetPanel::PresetPanel(TessarineProcessor& processorToUse)
         attachment->sendInitialUpdate();
         return attachment;
     };
-    treatmentAttachment = attachMode("treatment", Half::treatment);
-    distortionAttachment = attachMode("distortion", Half::distortion);
+    treatmentAttachment = attachMode(parameterId(Param::treatment), Half::treatment);
+    distortionAttachment = attachMode(parameterId(Param::distortion), Half::distortion);
 
     resetButton.setButtonText("RESET");
     resetButton.setTooltip("Reset every image manipulation to its default");

@@ -49,10 +49,11 @@ bool canRead(const ImageEngine::Mask* mask)
 } // namespace
 
 SpectrumPanel::SpectrumPanel(TessarineProcessor& owner)
-    : processor(owner), viewPills(owner.parameters, "view", Choices::view, 22, 0, -1),
-      viewValue(owner.parameters.getRawParameterValue("view")),
-      maskModeValue(owner.parameters.getRawParameterValue("mask_mode")),
-      depthValue(owner.parameters.getRawParameterValue("depth"))
+    : processor(owner),
+      viewPills(owner.parameters, parameterId(Param::view), choiceTexts(Param::view), 22, 0, -1),
+      viewValue(owner.parameters.getRawParameterValue(parameterId(Param::view))),
+      maskModeValue(owner.parameters.getRawParameterValue(parameterId(Param::maskMode))),
+      depthValue(owner.parameters.getRawParameterValue(parameterId(Param::depth)))
 {
     addAndMakeVisible(viewPills);
     inputBands.fill(SpectrumAnalyser::floorDb);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 namespace
 {
 struct LayoutFixture : ::testing::Test
@@ -163,7 +166,46 @@ TEST(ChoiceTablesTest, BeatTablesClampTheirIndex)
     EXPECT_DOUBLE_EQ(tableAt(delayDivisionBeats, 8.0f), 1.0);
     EXPECT_DOUBLE_EQ(tableAt(delayDivisionBeats, 7.0f), 2.0 / 3.0);
     EXPECT_DOUBLE_EQ(tableAt(delayDivisionBeats, 13.0f), 4.0);
-    EXPECT_EQ(Choices::delayDivision.size(), static_cast<int>(delayDivisionBeats.size()));
-    EXPECT_EQ(Choices::scanLength.size(), static_cast<int>(scanLengthBeats.size()));
+}
+} // namespace
+
+namespace
+{
+// The settings structs of the picture and the post chain start from defaults of their own (the stages' tests
+// use them); they must be the parameters' defaults, as the table writes them.
+template <typename Settings, typename Write> bool defaultsAgree(Write write)
+{
+    // Both built over zeroed bytes, so that padding compares equal.
+    alignas(Settings) unsigned char own[sizeof(Settings)]{};
+    alignas(Settings) unsigned char fromTable[sizeof(Settings)]{};
+    new (own) Settings;
+    auto* written = new (fromTable) Settings;
+    for (const auto& spec : ParameterSpecs::table)
+        write(spec, *written);
+    return std::memcmp(own, fromTable, sizeof(Settings)) == 0;
+}
+
+TEST(ParameterTableTest, TheStagesDefaultSettingsAreTheParametersDefaults)
+{
+    EXPECT_TRUE((defaultsAgree<ImageEngine::Settings>(
+        [](const ParameterSpec& spec, ImageEngine::Settings& s)
+        {
+            if (spec.toImage != nullptr)
+                spec.toImage(s, spec.defaultValue);
+        })));
+    EXPECT_TRUE((defaultsAgree<PostChainParams>(
+        [](const ParameterSpec& spec, PostChainParams& p)
+        {
+            if (spec.toPostChain != nullptr)
+                spec.toPostChain(p, spec.defaultValue);
+        })));
+}
+
+TEST(ParameterTableTest, SyncedDelayFollowsTheTempoDownTo20Bpm)
+{
+    EXPECT_DOUBLE_EQ(syncedDelayMs(static_cast<float>(DelayDivision::d4), 120.0), 500.0);
+    EXPECT_DOUBLE_EQ(syncedDelayMs(static_cast<float>(DelayDivision::d8t), 100.0), 200.0);
+    EXPECT_DOUBLE_EQ(syncedDelayMs(static_cast<float>(DelayDivision::bar), 10.0), 12000.0);
+    EXPECT_DOUBLE_EQ(syncedDelayMs(99.0f, 60.0), 4000.0);
 }
 } // namespace

@@ -34,8 +34,8 @@ int litPill(const PillGroup& group)
 
 TEST_F(ControlsTest, DistortionPillsHaveNoNonePillAndTheLitOneReturnsToNone)
 {
-    PillGroup group(processor.parameters, "distortion", Choices::distortion, 24, 1, 0);
-    ASSERT_EQ(group.getPills().size(), Choices::distortion.size() - 1);
+    PillGroup group(processor.parameters, "distortion", choiceTexts(Param::distortion), 24, 1, 0);
+    ASSERT_EQ(group.getPills().size(), choiceTexts(Param::distortion).size() - 1);
     EXPECT_EQ(group.getPills()[0]->getButtonText(), "Shuffle");
     EXPECT_EQ(group.getPills()[0]->getComponentID(), "pill");
     EXPECT_EQ(litPill(group), -1) << "None has no pill";
@@ -61,7 +61,7 @@ TEST_F(ControlsTest, DistortionPillsHaveNoNonePillAndTheLitOneReturnsToNone)
 
 TEST_F(ControlsTest, APillGroupWithoutDeselectIgnoresClicksOnTheLitPill)
 {
-    PillGroup group(processor.parameters, "treatment", Choices::treatment, 24, 0, -1);
+    PillGroup group(processor.parameters, "treatment", choiceTexts(Param::treatment), 24, 0, -1);
     setParameter(processor, "treatment", 4.0f);
     EXPECT_EQ(litPill(group), 4);
 
@@ -74,10 +74,10 @@ TEST_F(ControlsTest, APillGroupWithoutDeselectIgnoresClicksOnTheLitPill)
 
 TEST_F(ControlsTest, PillsWrapWhenTheNextWouldCrossTheWidth)
 {
-    PillGroup group(processor.parameters, "treatment", Choices::treatment, 24, 0, -1);
+    PillGroup group(processor.parameters, "treatment", choiceTexts(Param::treatment), 24, 0, -1);
     const auto font = makeUiFont(11.0f, juce::Font::bold);
     std::vector<int> widths;
-    for (const auto& name : Choices::treatment)
+    for (const auto& name : choiceTexts(Param::treatment))
         widths.push_back(static_cast<int>(uiTextWidth(font, name)) + 22);
 
     // Room for exactly the first two pills and the gap between them.
