@@ -1,6 +1,7 @@
 #include "MaskFilter.h"
 
 #include "MaskGain.h"
+#include "MaskRowAxis.h"
 #include "image/MaskSampling.h"
 
 #include <algorithm>
@@ -32,17 +33,10 @@ MaskFilter::MaskFilter() : fft(fftOrder)
 void MaskFilter::prepare(double sampleRate)
 {
     const auto rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
-    const auto topHz = std::min(0.49 * rate, highestBandHz);
-    const auto logSpan = std::log(topHz / lowestBandHz);
-
+    const MaskRowAxis rows(rate);
     for (int k = 0; k < numBins; ++k)
-    {
-        const auto hz = static_cast<double>(k) * rate / static_cast<double>(fftSize);
-        double position = 0.0;
-        if (hz > lowestBandHz)
-            position = logSpan > 0.0 ? std::clamp(std::log(hz / lowestBandHz) / logSpan, 0.0, 1.0) : 1.0;
-        binPositions[k] = static_cast<float>(position);
-    }
+        binPositions[k] =
+            static_cast<float>(rows.positionOf(static_cast<double>(k) * rate / static_cast<double>(fftSize)));
     tableRows = 0;
 
     for (auto& ring : inputRing)

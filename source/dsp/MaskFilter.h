@@ -19,8 +19,6 @@ public:
     static constexpr int numBins = fftSize / 2 + 1;
     static constexpr int maxChannels = 2;
     static constexpr int latency = fftSize;
-    static constexpr double lowestBandHz = 30.0;
-    static constexpr double highestBandHz = 18000.0;
 
     MaskFilter();
 

@@ -1,5 +1,6 @@
 #include "EqDisplay.h"
 
+#include "LogFrequencyAxis.h"
 #include "Palette.h"
 #include "UiFont.h"
 #include "core/Parameters.h"
@@ -10,9 +11,8 @@
 
 namespace
 {
-constexpr double lowestHz = 20.0;
-constexpr double highestHz = 20000.0;
-constexpr double decades = 1000.0; // 20 Hz to 20 kHz
+using LogFrequencyAxis::highestHz;
+using LogFrequencyAxis::lowestHz;
 constexpr float handleMargin = 8.0f;
 constexpr float hitRadius = 15.0f;
 constexpr float selectedAdvantage = 2.0f;
@@ -91,7 +91,7 @@ int EqDisplay::nodeMode(int node) const
 float EqDisplay::xForFrequency(double frequencyHz) const
 {
     return plotArea.getX() +
-           static_cast<float>(std::log(frequencyHz / lowestHz) / std::log(decades)) * plotArea.getWidth();
+           static_cast<float>(LogFrequencyAxis::proportionOf(frequencyHz)) * plotArea.getWidth();
 }
 
 float EqDisplay::yForGain(double gainDb) const
@@ -220,7 +220,7 @@ void EqDisplay::mouseDrag(const juce::MouseEvent& event)
     const auto x = juce::jlimit(plotArea.getX(), plotArea.getRight(), event.position.x);
     const auto frequency = juce::jlimit(
         lowestHz, highestHz,
-        lowestHz * std::pow(decades, static_cast<double>((x - plotArea.getX()) / plotArea.getWidth())));
+        LogFrequencyAxis::frequencyAt(static_cast<double>((x - plotArea.getX()) / plotArea.getWidth())));
     setNodeParameter(eqFrequencyIds[n], static_cast<float>(frequency));
 
     // Filters without gain keep their handle on the 0 dB line.
@@ -332,7 +332,7 @@ void EqDisplay::paint(juce::Graphics& g)
     {
         const auto x = x0 + static_cast<float>(i) * w / static_cast<float>(segments);
         const auto frequency = juce::jlimit(lowestHz, highestHz,
-                                            lowestHz * std::pow(decades, static_cast<double>((x - x0) / w)));
+                                            LogFrequencyAxis::frequencyAt(static_cast<double>((x - x0) / w)));
         const juce::Point<float> point(x, yForGain(responseDb(frequency)));
         if (i == 0)
             curve.startNewSubPath(point);

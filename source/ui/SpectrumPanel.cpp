@@ -5,18 +5,15 @@
 #include "UiFont.h"
 #include "core/Parameters.h"
 #include "core/TessarineProcessor.h"
+#include "LogFrequencyAxis.h"
 #include "dsp/MaskGain.h"
+#include "dsp/MaskRowAxis.h"
 #include "image/MaskSampling.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double lowestHz = 20.0;
-constexpr double decades = 1000.0; // 20 Hz to 20 kHz
-// The mask's row axis as the filter lays it out at rates where 18 kHz is below 0.49 x rate.
-constexpr double maskLowestHz = 30.0;
-constexpr double maskSpan = 600.0; // 30 Hz to 18 kHz
 constexpr float curveFloorDb = -60.0f;
 
 enum View
@@ -152,13 +149,13 @@ void SpectrumPanel::pushSpectrogramColumn()
 float SpectrumPanel::xForFrequency(double frequencyHz) const
 {
     return plotArea.getX() +
-           static_cast<float>(std::log(frequencyHz / lowestHz) / std::log(decades)) * plotArea.getWidth();
+           static_cast<float>(LogFrequencyAxis::proportionOf(frequencyHz)) * plotArea.getWidth();
 }
 
 float SpectrumPanel::yForFrequency(double frequencyHz) const
 {
     return plotArea.getBottom() -
-           static_cast<float>(std::log(frequencyHz / lowestHz) / std::log(decades)) * plotArea.getHeight();
+           static_cast<float>(LogFrequencyAxis::proportionOf(frequencyHz)) * plotArea.getHeight();
 }
 
 float SpectrumPanel::yForCurveLevel(float levelDb) const
@@ -177,13 +174,13 @@ SpectrumPanel::Bands SpectrumPanel::maskCurveDb(const ImageEngine::Mask* mask, b
 {
     Bands levels{};
     const auto readable = canRead(mask);
+    const MaskRowAxis rows(sampleRate());
     for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
     {
         auto gain = 1.0f;
         if (readable)
         {
-            const auto rowPosition = static_cast<float>(juce::jlimit(
-                0.0, 1.0, std::log(analyser.bandFrequency(band) / maskLowestHz) / std::log(maskSpan)));
+            const auto rowPosition = static_cast<float>(rows.positionOf(analyser.bandFrequency(band)));
             const auto value = ImageEngine::maskValueAt(*mask, leftPlane ? mask->left : mask->right,
                                                         scanPosition, rowPosition);
             gain = MaskGain::forMode(mode, value, depth);

@@ -3,6 +3,8 @@
 #include "ui/DarkLookAndFeel.h"
 #include "ui/Palette.h"
 #include "ui/SpectrumPanel.h"
+#include "dsp/MaskFilter.h"
+#include "dsp/MaskGain.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +444,69 @@ TEST_F(SpectrumPanelTest, APlotUnderTwentyPixelsShowsOnlyTheFrame)
         const auto pixel =
             image.getPixelAt(static_cast<int>(plot.getX()) - 1, static_cast<int>(plot.getY()) - 2);
         EXPECT_EQ(pixel == Palette::background, c.wellDrawn) << c.width << "x" << c.height;
+    }
+}
+// What the filter does to a steady sine at this frequency, in dB, with the scan held mid-picture.
+double filterGainDb(const ImageEngine::Mask& mask, double rate, double frequency)
+{
+    MaskFilter filter;
+    filter.prepare(rate);
+    ScanClock clock;
+    clock.rateHz = 0.0;
+    clock.sampleRate = rate;
+    clock.phase = 0.5;
+    const int length = 16384;
+    const int settled = 6144; // past the latency and the first full frames
+    std::vector<float> signal(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        signal[static_cast<size_t>(i)] =
+            0.25f *
+            static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
+    const auto input = signal;
+    for (int offset = 0; offset < length; offset += 512)
+    {
+        float* channels[] = {signal.data() + offset};
+        filter.process(channels, 1, 512, &mask, MaskGain::eqMode, 1.0f, clock, 0);
+    }
+    double in = 0.0;
+    double out = 0.0;
+    for (int i = settled; i < length; ++i)
+    {
+        in += static_cast<double>(input[static_cast<size_t>(i - MaskFilter::latency)]) *
+              input[static_cast<size_t>(i - MaskFilter::latency)];
+        out += static_cast<double>(signal[static_cast<size_t>(i)]) * signal[static_cast<size_t>(i)];
+    }
+    return 10.0 * std::log10(out / in);
+}
+
+// The "EQ Curve" view draws, at each band, the gain the filter applies there. Below about 36.7 kHz the filter
+// squeezes the mask's rows under 0.49 x the rate, and the curve must follow it at every rate a host uses.
+TEST_F(SpectrumPanelTest, EqCurveIsTheFiltersGainAtEverySampleRate)
+{
+    ImageEngine::Mask mask;
+    mask.columns = 160;
+    mask.rows = 120;
+    for (int c = 0; c < 160; ++c)
+        for (int r = 0; r < 120; ++r)
+            mask.left.push_back(static_cast<float>(r) /
+                                119.0f); // EQ: -24 dB at the bottom row, +24 at the top
+    mask.right = mask.left;
+
+    for (const auto rate : {22050.0, 32000.0, 44100.0, 48000.0, 96000.0})
+    {
+        TestSupport::prepare(processor, rate);
+        const auto curve = panel->maskCurveDb(&mask, true, 0.5f, MaskGain::eqMode, 1.0f);
+        int checked = 0;
+        for (int band = 0; band < SpectrumAnalyser::numBands; band += 7)
+        {
+            const auto frequency = panel->bandFrequency(band);
+            if (frequency < 2000.0 || frequency > 0.45 * rate)
+                continue;
+            EXPECT_NEAR(curve[static_cast<size_t>(band)], filterGainDb(mask, rate, frequency), 0.5)
+                << rate << " Hz rate, " << frequency << " Hz";
+            ++checked;
+        }
+        EXPECT_GE(checked, 3) << rate;
     }
 }
 } // namespace
