@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // Made by the editor's own code; the processor knows it only by this declaration.
-juce::AudioProcessorEditor* createTessarineEditor(TessarineProcessor& processor);
+juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& processor);

@@ -1,40 +1,30 @@
 #pragma once
 
+#include "EditorConnection.h"
 #include "HeldValueReporter.h"
+#include "MaskPublication.h"
 #include "MaskRebuilder.h"
 #include "MaskWorker.h"
 #include "ParameterValues.h"
-#include "dsp/AnalysisRing.h"
-#include "dsp/MaskFilter.h"
-#include "dsp/OutputLimiter.h"
-#include "dsp/PostChain.h"
-#include "dsp/ScanClock.h"
-#include "image/Grid.h"
-#include "image/Mask.h"
+#include "PictureIntake.h"
+#include "TessarineEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
-#include <atomic>
-#include <memory>
-#include <vector>
-
-class TessarineProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
+// The plug-in as hosts see it: the framework's overrides, in the order of operations the plug-in keeps, over
+// the parts that do the work. The audio path is the engine; the picture, the mask worker and its publication,
+// and the saved-state codec are their own classes.
+class TessarineProcessor : public juce::AudioProcessor,
+                           public EditorConnection,
+                           private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    using GridPtr = std::shared_ptr<const ImageEngine::Grid>;
-    using MaskPtr = std::shared_ptr<const ImageEngine::Mask>;
+    using GridPtr = MaskPublication::GridPtr;
+    using MaskPtr = MaskPublication::MaskPtr;
+    using MaskSnapshot = MaskPublication::Snapshot;
 
-    struct MaskSnapshot
-    {
-        GridPtr grid;
-        MaskPtr mask;
-        int version = 0;
-    };
-
-    static constexpr int maskFilterDelay = 2048;
-    static constexpr int maxSubBlock = 1024;
-    static constexpr int retiredCapacity = 64;
+    static constexpr int maskFilterDelay = TessarineEngine::maskFilterDelay;
+    static constexpr int maxSubBlock = TessarineEngine::maxSubBlock;
 
     TessarineProcessor();
     ~TessarineProcessor() override;
@@ -44,8 +34,6 @@ public:
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
-    // While the host bypasses us the output is the input delayed by the reported latency; the chain keeps
-    // running underneath, so switching either way is a short crossfade between two aligned signals.
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 2.0; }
@@ -72,94 +60,44 @@ public:
     juce::String decodeImage(const juce::MemoryBlock& bytes, const juce::String& name);
     juce::String loadImageFile(const juce::File& file);
 
-    MaskSnapshot getMaskSnapshot() const;
+    MaskSnapshot getMaskSnapshot() const { return masks.snapshot(); }
 
     // Blocks until every rebuild requested so far has been published; false on time-out.
-    bool waitForMask(int timeoutMs) const;
+    bool waitForMask(int timeoutMs) const { return maskWorker.waitForRebuilds(timeoutMs); }
 
     // The version of the mask the audio thread plays; read it only on the audio thread.
-    int audioMaskVersion() const noexcept { return audioVersion; }
+    int audioMaskVersion() const noexcept { return engine.audioMaskVersion(); }
 
-    juce::String getImageName() const;
-    juce::MemoryBlock getImageBytes() const;
+    juce::String getImageName() const { return picture.saved().name; }
+    juce::MemoryBlock getImageBytes() const { return picture.saved().bytes; }
 
     juce::AudioProcessorValueTreeState parameters;
-    std::atomic<float> scanPosition{0.0f};
-    std::array<std::atomic<float>, 2> inputPeak{};
-    std::array<std::atomic<float>, 2> outputPeak{};
-    AnalysisRing inputTap;
-    AnalysisRing outputTap;
 
-    // The peaks and rings above are fed only while at least one of these exists (an open editor holds one),
-    // which spares the audio thread their work when nothing reads them.
-    class TapReader
-    {
-    public:
-        explicit TapReader(TessarineProcessor& processor) noexcept : owner(processor)
-        {
-            owner.tapReaders.fetch_add(1);
-        }
-        ~TapReader() { owner.tapReaders.fetch_sub(1); }
-
-    private:
-        TessarineProcessor& owner;
-        JUCE_DECLARE_NON_COPYABLE(TapReader)
-    };
+    // What the editor sees of it.
+    juce::AudioProcessorValueTreeState& parameterState() noexcept override { return parameters; }
+    MaskSnapshot maskSnapshot() const override { return masks.snapshot(); }
+    EditorFeed& editorFeed() noexcept override { return engine.feed; }
+    double currentSampleRate() const noexcept override { return getSampleRate(); }
+    juce::String loadPicture(const juce::File& file) override { return loadImageFile(file); }
+    juce::AudioProcessor& audioProcessor() noexcept override { return *this; }
 
 private:
+    ParameterValues values{parameters};
+    MaskPublication masks;
+    PictureIntake picture;
+    TessarineEngine engine{values, masks};
+
     void parameterChanged(const juce::String& parameterID, float newValue) override;
-    void processWithBypass(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
-    void processChain(juce::AudioBuffer<float>& buffer, int hostOffset) noexcept;
-    void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
-                         const ScanClock& clock) noexcept;
-    void pickUpNewMask() noexcept;
+    void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void requestMaskRebuild();
     void rebuildMask();
-    void publishMask(GridPtr grid, MaskPtr mask);
-    ParameterValues values{parameters};
-
-    MaskFilter maskFilter;
-    PostChain postChain;
-
-    juce::CriticalSection imageLock;
-    GridPtr sourceGrid;
-    juce::MemoryBlock imageBytes;
-    juce::String imageName;
-
-    juce::SpinLock maskSlotLock;
-    GridPtr publishedGrid;
-    MaskPtr publishedMask;
-    std::vector<MaskPtr> retiredMasks;
-    std::atomic<int> publishedVersion{0};
-    MaskPtr audioMask;
-    int audioVersion = 0;
-
-    juce::AudioBuffer<float> dryDelay{2, maskFilterDelay};
-    juce::AudioBuffer<float> dryOut{2, maxSubBlock};
-    int dryDelayPos = 0;
-    double freePhase = 0.0;
-    double hostBpm = 120.0;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother{0.0f};
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> levelSmoother{0.0f};
-    float lastInputGain = 1.0f;
-    OutputLimiter limiter;
-
-    // The input, delayed by the reported latency, for the bypassed output. Sized in prepareToPlay to the
-    // latency plus the largest piece the chain is handed at once.
-    juce::AudioBuffer<float> bypassDelay{2, maskFilterDelay + maxSubBlock};
-    int bypassLatency = maskFilterDelay;
-    int bypassWritePos = 0;
-    float bypassMix = 0.0f; // 0 = processed, 1 = bypassed
-    float bypassStep = 1.0f;
 
     HeldValueReporter heldValues{*this};
-
-    std::atomic<int> tapReaders{0};
-    bool feedTaps = false; // audio thread, per block
 
     // The worker's alone.
     MaskRebuilder rebuilder;
 
+    // Last: it stops before anything its rebuilds use goes.
     MaskWorker maskWorker{[this] { rebuildMask(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineProcessor)

@@ -1,7 +1,7 @@
 #include "EffectPanel.h"
 
 #include "UiDrawing.h"
-#include "core/TessarineProcessor.h"
+#include "core/EditorConnection.h"
 
 std::vector<EffectPanel::Description> EffectPanel::standardPanels()
 {
@@ -31,18 +31,18 @@ std::vector<EffectPanel::Description> EffectPanel::standardPanels()
     };
 }
 
-EffectPanel::EffectPanel(TessarineProcessor& processor, const Description& description)
+EffectPanel::EffectPanel(EditorConnection& processor, const Description& description)
     : EffectPanel(processor, description.title, description.onParameterId, description.knobs,
                   description.choiceParameterId, description.syncParameterId)
 {
 }
 
-EffectPanel::EffectPanel(TessarineProcessor& processor, const juce::String& panelTitle,
+EffectPanel::EffectPanel(EditorConnection& processor, const juce::String& panelTitle,
                          const juce::String& onParameterId, const std::vector<KnobSpec>& knobSpecs,
                          const juce::String& choiceParameterId, const juce::String& syncParameterId)
     : title(panelTitle)
 {
-    auto& state = processor.parameters;
+    auto& state = processor.parameterState();
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     onButton.setButtonText("ON");

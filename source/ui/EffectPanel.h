@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // One post-chain stage's section: an ON toggle, a row of knobs, and a type box or a SYNC toggle where the
 // stage has one.
@@ -43,10 +43,10 @@ public:
     // REVERB, DELAY and DISTORTION, in the order the editor stacks them.
     static std::vector<Description> standardPanels();
 
-    EffectPanel(TessarineProcessor& processor, const juce::String& title, const juce::String& onParameterId,
+    EffectPanel(EditorConnection& processor, const juce::String& title, const juce::String& onParameterId,
                 const std::vector<KnobSpec>& knobSpecs, const juce::String& choiceParameterId,
                 const juce::String& syncParameterId);
-    EffectPanel(TessarineProcessor& processor, const Description& description);
+    EffectPanel(EditorConnection& processor, const Description& description);
     ~EffectPanel() override;
 
     void paint(juce::Graphics& g) override;

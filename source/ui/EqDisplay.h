@@ -10,7 +10,7 @@
 #include <atomic>
 #include <functional>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // The EQ graph: output spectrum, the summed response of the three nodes and one draggable handle per node.
 // Works only through the processor's parameters, so the host, the knobs and the graph stay in step.
@@ -19,7 +19,7 @@ class EqDisplay : public juce::Component, public juce::Timer
 public:
     static constexpr int numNodes = 3;
 
-    explicit EqDisplay(TessarineProcessor& processor);
+    explicit EqDisplay(EditorConnection& processor);
     ~EqDisplay() override;
 
     void resized() override;
@@ -72,7 +72,7 @@ private:
     void setWithGesture(const juce::String& parameterId, float value);
     juce::RangedAudioParameter* parameter(const juce::String& parameterId) const;
 
-    TessarineProcessor& processor;
+    EditorConnection& processor;
     SpectrumAnalyser analyser;
     std::array<float, SpectrumAnalyser::numBands> outputBands{};
     std::array<std::atomic<float>*, numNodes> frequencyValues{};

@@ -4,7 +4,7 @@
 #include "UiDrawing.h"
 #include "UiFont.h"
 #include "core/Parameters.h"
-#include "core/TessarineProcessor.h"
+#include "core/EditorConnection.h"
 
 namespace
 {
@@ -14,14 +14,15 @@ constexpr float dimmedDisplay = 0.45f;
 const juce::Colour badgeNumber{0xff1a0c07u};
 } // namespace
 
-EqPanel::EqPanel(TessarineProcessor& owner)
-    : processor(owner), display(owner), freqKnob(owner.parameters, eqFrequencyIds[0], "FREQ", true),
-      qKnob(owner.parameters, eqQIds[0], "Q", true), gainKnob(owner.parameters, eqGainIds[0], "GAIN", true)
+EqPanel::EqPanel(EditorConnection& owner)
+    : processor(owner), display(owner), freqKnob(owner.parameterState(), eqFrequencyIds[0], "FREQ", true),
+      qKnob(owner.parameterState(), eqQIds[0], "Q", true),
+      gainKnob(owner.parameterState(), eqGainIds[0], "GAIN", true)
 {
     addAndMakeVisible(display);
 
     onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
-        processor.parameters, parameterId(Param::fxEqOn), onButton);
+        processor.parameterState(), parameterId(Param::fxEqOn), onButton);
     addAndMakeVisible(onButton);
 
     for (auto* pill : {&hpPill, &lpPill})
@@ -59,16 +60,16 @@ int EqPanel::selectedMode() const
     const juce::String id(eqModeIds[node]);
     if (id.isEmpty())
         return EqMode::bell;
-    const auto* value = processor.parameters.getRawParameterValue(id);
+    const auto* value = processor.parameterState().getRawParameterValue(id);
     return value != nullptr ? static_cast<int>(value->load()) : EqMode::bell;
 }
 
 void EqPanel::rebindKnobs()
 {
     const auto node = static_cast<size_t>(display.getSelectedNode());
-    freqKnob.attach(processor.parameters, eqFrequencyIds[node]);
-    qKnob.attach(processor.parameters, eqQIds[node]);
-    gainKnob.attach(processor.parameters, eqGainIds[node]);
+    freqKnob.attach(processor.parameterState(), eqFrequencyIds[node]);
+    qKnob.attach(processor.parameterState(), eqQIds[node]);
+    gainKnob.attach(processor.parameterState(), eqGainIds[node]);
     updateControls();
     repaint();
 }
@@ -78,7 +79,7 @@ void EqPanel::setSelectedMode(int mode)
     const juce::String id(eqModeIds[static_cast<size_t>(display.getSelectedNode())]);
     if (id.isEmpty())
         return;
-    if (auto* parameter = processor.parameters.getParameter(id))
+    if (auto* parameter = processor.parameterState().getParameter(id))
     {
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost(parameter->convertTo0to1(static_cast<float>(mode)));
@@ -92,7 +93,7 @@ void EqPanel::resetAllNodes()
     for (size_t node = 0; node < EqDisplay::numNodes; ++node)
         for (const auto* id : {eqFrequencyIds[node], eqQIds[node], eqGainIds[node], eqModeIds[node]})
             if (juce::String(id).isNotEmpty())
-                if (auto* parameter = processor.parameters.getParameter(id))
+                if (auto* parameter = processor.parameterState().getParameter(id))
                     parameter->setValueNotifyingHost(parameter->getDefaultValue());
 
     if (display.getSelectedNode() != 0)

@@ -6,13 +6,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // The "EQ3" section: the EQ graph, the on switch, RESET, the selected node's filter type and its three knobs.
 class EqPanel : public juce::Component, public juce::Timer
 {
 public:
-    explicit EqPanel(TessarineProcessor& processor);
+    explicit EqPanel(EditorConnection& processor);
     ~EqPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -34,7 +34,7 @@ public:
 private:
     int selectedMode() const;
 
-    TessarineProcessor& processor;
+    EditorConnection& processor;
 
 public:
     EqDisplay display;

@@ -1,7 +1,7 @@
 #include "HeaderBar.h"
 
 #include "UiDrawing.h"
-#include "core/TessarineProcessor.h"
+#include "core/EditorConnection.h"
 
 HeaderBar::LogoHit::LogoHit()
 {
@@ -15,10 +15,10 @@ void HeaderBar::LogoHit::mouseDown(const juce::MouseEvent&)
         onClick();
 }
 
-HeaderBar::HeaderBar(TessarineProcessor& owner, juce::Image logoImage)
+HeaderBar::HeaderBar(EditorConnection& owner, juce::Image logoImage)
     : processor(owner), logo(std::move(logoImage)),
-      inKnob(owner.parameters, parameterId(Param::inputGain), "IN"),
-      outKnob(owner.parameters, parameterId(Param::level), "OUT")
+      inKnob(owner.parameterState(), parameterId(Param::inputGain), "IN"),
+      outKnob(owner.parameterState(), parameterId(Param::level), "OUT")
 {
     addAndMakeVisible(inKnob);
     addAndMakeVisible(outKnob);
@@ -71,10 +71,10 @@ void HeaderBar::resized()
 
 void HeaderBar::timerCallback()
 {
-    const auto in1 = processor.inputPeak[1].exchange(0.0f);
-    const auto in0 = processor.inputPeak[0].exchange(0.0f);
+    const auto in1 = processor.editorFeed().inputPeak[1].exchange(0.0f);
+    const auto in0 = processor.editorFeed().inputPeak[0].exchange(0.0f);
     inputMeter.pushPeaks(in0, in1);
-    const auto out1 = processor.outputPeak[1].exchange(0.0f);
-    const auto out0 = processor.outputPeak[0].exchange(0.0f);
+    const auto out1 = processor.editorFeed().outputPeak[1].exchange(0.0f);
+    const auto out0 = processor.editorFeed().outputPeak[0].exchange(0.0f);
     outputMeter.pushPeaks(out0, out1);
 }

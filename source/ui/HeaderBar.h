@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // The top bar: logo (opens the about overlay), IN and OUT knobs, input and output meters, maker's mark.
 class HeaderBar : public juce::Component, public juce::Timer
@@ -22,7 +22,7 @@ public:
         std::function<void()> onClick;
     };
 
-    HeaderBar(TessarineProcessor& processor, juce::Image logoImage);
+    HeaderBar(EditorConnection& processor, juce::Image logoImage);
     ~HeaderBar() override;
 
     void paint(juce::Graphics& g) override;
@@ -33,7 +33,7 @@ public:
 
     juce::Rectangle<float> getLogoArea() const { return logoArea; }
 
-    TessarineProcessor& processor;
+    EditorConnection& processor;
     juce::Image logo;
 
 private:

@@ -3,7 +3,7 @@
 #include "Palette.h"
 #include "UiDrawing.h"
 #include "UiFont.h"
-#include "core/TessarineProcessor.h"
+#include "core/EditorConnection.h"
 
 #include <cmath>
 #include <iterator>
@@ -16,9 +16,9 @@ const juce::Colour errorColour{0xffff6b6bu};
 // Moves shorter than this per tick are not worth a repaint.
 constexpr float scanRepaintThreshold = 0.0005f;
 
-juce::RangedAudioParameter& parameterFor(TessarineProcessor& processor, const char* id)
+juce::RangedAudioParameter& parameterFor(EditorConnection& processor, const char* id)
 {
-    auto* parameter = processor.parameters.getParameter(id);
+    auto* parameter = processor.parameterState().getParameter(id);
     jassert(parameter != nullptr);
     return *parameter;
 }
@@ -41,7 +41,7 @@ struct RowCursor
 };
 } // namespace
 
-ImagePanel::ImagePanel(TessarineProcessor& processorToUse) : processor(processorToUse)
+ImagePanel::ImagePanel(EditorConnection& processorToUse) : processor(processorToUse)
 {
     onBrowse = [this] { openFileChooser(); };
 
@@ -84,7 +84,7 @@ ImagePanel::ImagePanel(TessarineProcessor& processorToUse) : processor(processor
         addAndMakeVisible(*label);
     }
 
-    scanSyncValue = processor.parameters.getRawParameterValue(parameterId(Param::scanSync));
+    scanSyncValue = processor.parameterState().getRawParameterValue(parameterId(Param::scanSync));
     startTimer(33);
 }
 
@@ -214,8 +214,8 @@ void ImagePanel::timerCallback()
 {
     freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
 
-    const auto snapshot = processor.getMaskSnapshot();
-    const auto position = processor.scanPosition.load();
+    const auto snapshot = processor.maskSnapshot();
+    const auto position = processor.editorFeed().scanPosition.load();
 
     if (snapshot.version == lastVersion)
     {
@@ -250,7 +250,7 @@ juce::Image ImagePanel::makePreviewImage(const ImageEngine::Grid& grid)
 
 void ImagePanel::loadFile(const juce::File& file)
 {
-    errorText = processor.loadImageFile(file);
+    errorText = processor.loadPicture(file);
     requestRepaint();
 }
 

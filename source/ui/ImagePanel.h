@@ -9,14 +9,14 @@
 #include <functional>
 #include <memory>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // The "IMAGE" section: takes pictures in (click or drop), shows the published grid with the moving scan
 // line, and holds the scan and mask controls.
 class ImagePanel : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
 {
 public:
-    explicit ImagePanel(TessarineProcessor& processor);
+    explicit ImagePanel(EditorConnection& processor);
     ~ImagePanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -52,7 +52,7 @@ public:
 private:
     void requestRepaint();
 
-    TessarineProcessor& processor;
+    EditorConnection& processor;
     juce::Image previewImage;
     int lastVersion = -1;
     float lastScanPos = 0.0f;

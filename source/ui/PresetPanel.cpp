@@ -3,7 +3,7 @@
 #include "Palette.h"
 #include "UiDrawing.h"
 #include "UiFont.h"
-#include "core/TessarineProcessor.h"
+#include "core/EditorConnection.h"
 
 #include <cmath>
 
@@ -76,18 +76,18 @@ float textWidth(const juce::Font& font, const juce::String& text)
 }
 } // namespace
 
-PresetPanel::PresetPanel(TessarineProcessor& processorToUse)
-    : processor(processorToUse), treatmentPills(processor.parameters, parameterId(Param::treatment),
+PresetPanel::PresetPanel(EditorConnection& processorToUse)
+    : processor(processorToUse), treatmentPills(processor.parameterState(), parameterId(Param::treatment),
                                                 choiceTexts(Param::treatment), 24, 0, -1),
-      distortionPills(processor.parameters, parameterId(Param::distortion), choiceTexts(Param::distortion),
-                      24, 1, 0)
+      distortionPills(processor.parameterState(), parameterId(Param::distortion),
+                      choiceTexts(Param::distortion), 24, 1, 0)
 {
     buildRows(treatmentRows, Half::treatment);
     buildRows(distortionRows, Half::distortion);
 
     const auto attachMode = [this](const juce::String& id, Half half)
     {
-        auto* parameter = processor.parameters.getParameter(id);
+        auto* parameter = processor.parameterState().getParameter(id);
         jassert(parameter != nullptr);
         auto attachment = std::make_unique<juce::ParameterAttachment>(
             *parameter, [this, half](float value) { modeChanged(half, value); }, nullptr);
@@ -109,7 +109,7 @@ PresetPanel::~PresetPanel() = default;
 
 void PresetPanel::buildRows(std::vector<Row>& rows, Half half)
 {
-    auto& state = processor.parameters;
+    auto& state = processor.parameterState();
     for (const auto& specs : half == Half::treatment ? treatmentSpecs() : distortionSpecs())
     {
         Row row;
@@ -166,7 +166,7 @@ void PresetPanel::modeChanged(Half half, float value)
 void PresetPanel::resetAll()
 {
     for (const auto* id : imageParameterIds)
-        if (auto* parameter = processor.parameters.getParameter(id))
+        if (auto* parameter = processor.parameterState().getParameter(id))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost(parameter->getDefaultValue());

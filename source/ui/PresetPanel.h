@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // The "MODES" section: one treatment and one distortion, each with the controls of the chosen mode, and a
 // RESET for all of them. Driven entirely by the parameters.
 class PresetPanel : public juce::Component
 {
 public:
-    explicit PresetPanel(TessarineProcessor& processor);
+    explicit PresetPanel(EditorConnection& processor);
     ~PresetPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -71,7 +71,7 @@ private:
     void layoutHalf(juce::Rectangle<int> area, const std::vector<Row>& rows,
                     juce::Rectangle<int>& captionArea, PillGroup& pills, int index);
 
-    TessarineProcessor& processor;
+    EditorConnection& processor;
     PillGroup treatmentPills;
     PillGroup distortionPills;
     juce::TextButton resetButton;

@@ -4,7 +4,7 @@
 #include "UiDrawing.h"
 #include "UiFont.h"
 #include "core/Parameters.h"
-#include "core/TessarineProcessor.h"
+#include "core/EditorConnection.h"
 #include "LogFrequencyAxis.h"
 #include "dsp/MaskGain.h"
 #include "dsp/MaskRowAxis.h"
@@ -45,12 +45,12 @@ bool canRead(const ImageEngine::Mask* mask)
 }
 } // namespace
 
-SpectrumPanel::SpectrumPanel(TessarineProcessor& owner)
+SpectrumPanel::SpectrumPanel(EditorConnection& owner)
     : processor(owner),
-      viewPills(owner.parameters, parameterId(Param::view), choiceTexts(Param::view), 22, 0, -1),
-      viewValue(owner.parameters.getRawParameterValue(parameterId(Param::view))),
-      maskModeValue(owner.parameters.getRawParameterValue(parameterId(Param::maskMode))),
-      depthValue(owner.parameters.getRawParameterValue(parameterId(Param::depth)))
+      viewPills(owner.parameterState(), parameterId(Param::view), choiceTexts(Param::view), 22, 0, -1),
+      viewValue(owner.parameterState().getRawParameterValue(parameterId(Param::view))),
+      maskModeValue(owner.parameterState().getRawParameterValue(parameterId(Param::maskMode))),
+      depthValue(owner.parameterState().getRawParameterValue(parameterId(Param::depth)))
 {
     addAndMakeVisible(viewPills);
     inputBands.fill(SpectrumAnalyser::floorDb);
@@ -70,7 +70,7 @@ int SpectrumPanel::currentView() const
 
 double SpectrumPanel::sampleRate() const
 {
-    const auto rate = processor.getSampleRate();
+    const auto rate = processor.currentSampleRate();
     return rate > 0.0 ? rate : 44100.0;
 }
 
@@ -89,14 +89,14 @@ void SpectrumPanel::timerCallback()
     shown.add(static_cast<float>(view));
     if (view == spectrumView)
     {
-        analyser.analyse(processor.inputTap, inputBands, sampleRate());
-        analyser.analyse(processor.outputTap, outputBands, sampleRate());
+        analyser.analyse(processor.editorFeed().inputTap, inputBands, sampleRate());
+        analyser.analyse(processor.editorFeed().outputTap, outputBands, sampleRate());
         shown.addAll(inputBands, ShownValues::levelStepDb);
         shown.addAll(outputBands, ShownValues::levelStepDb);
     }
     else if (view == spectrogramView)
     {
-        analyser.analyse(processor.outputTap, outputBands, sampleRate());
+        analyser.analyse(processor.editorFeed().outputTap, outputBands, sampleRate());
         const auto previous = (spectrogramColumn + spectrogramWidth - 1) % spectrogramWidth;
         pushSpectrogramColumn();
         // Scrolling a picture whose columns are all alike changes nothing on screen.
@@ -111,8 +111,8 @@ void SpectrumPanel::timerCallback()
     }
     else
     {
-        const auto snapshot = processor.getMaskSnapshot();
-        const auto scan = processor.scanPosition.load();
+        const auto snapshot = processor.maskSnapshot();
+        const auto scan = processor.editorFeed().scanPosition.load();
         const auto mode =
             maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
         const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
@@ -285,8 +285,8 @@ void SpectrumPanel::drawEqCurve(juce::Graphics& g)
         g.drawHorizontalLine(static_cast<int>(yForCurveLevel(static_cast<float>(level))), x0, x0 + w);
     }
 
-    const auto snapshot = processor.getMaskSnapshot();
-    const auto scan = processor.scanPosition.load();
+    const auto snapshot = processor.maskSnapshot();
+    const auto scan = processor.editorFeed().scanPosition.load();
     const auto mode = maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
     const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <atomic>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // The "VISUALIZER" section: the mask's gain curve under the scan position, the input and output spectra,
 // or a scrolling spectrogram of the output, chosen by the "view" parameter.
@@ -21,7 +21,7 @@ public:
     static constexpr int spectrogramHeight = SpectrumAnalyser::numBands;
     using Bands = std::array<float, SpectrumAnalyser::numBands>;
 
-    explicit SpectrumPanel(TessarineProcessor& processor);
+    explicit SpectrumPanel(EditorConnection& processor);
     ~SpectrumPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -64,7 +64,7 @@ private:
     void drawSpectrogram(juce::Graphics& g);
     juce::Path bandPath(const Bands& levels, bool curveAxis) const;
 
-    TessarineProcessor& processor;
+    EditorConnection& processor;
     PillGroup viewPills;
     std::atomic<float>* viewValue = nullptr;
     std::atomic<float>* maskModeValue = nullptr;

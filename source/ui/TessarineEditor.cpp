@@ -3,7 +3,7 @@
 #include "Palette.h"
 #include "UiResources.h"
 #include "core/EditorFactory.h"
-#include "core/TessarineProcessor.h"
+#include "core/EditorConnection.h"
 
 namespace
 {
@@ -11,9 +11,10 @@ const juce::Rectangle<int> sideColumn{735, 98, 371, 718};
 constexpr float eqPanelUnits = 1.6f;
 } // namespace
 
-TessarineEditor::TessarineEditor(TessarineProcessor& owner)
-    : AudioProcessorEditor(owner), tapReader(owner), imagePanel(owner), manipulationPanel(owner),
-      visualiserPanel(owner), headerBar(owner, UiResources::getInstance()->picture("tessarine_logo_png"))
+TessarineEditor::TessarineEditor(EditorConnection& owner)
+    : AudioProcessorEditor(owner.audioProcessor()), tapReader(owner.editorFeed()), imagePanel(owner),
+      manipulationPanel(owner), visualiserPanel(owner),
+      headerBar(owner, UiResources::getInstance()->picture("tessarine_logo_png"))
 {
     setLookAndFeel(&darkLookAndFeel);
 
@@ -29,9 +30,9 @@ TessarineEditor::TessarineEditor(TessarineProcessor& owner)
     for (auto& panel : sidePanels)
         content.addAndMakeVisible(*panel);
 
-    aboutPanel =
-        std::make_unique<AboutPanel>(UiResources::getInstance()->picture("tessarine_logo_png"),
-                                     juce::AudioProcessor::getWrapperTypeDescription(owner.wrapperType));
+    aboutPanel = std::make_unique<AboutPanel>(
+        UiResources::getInstance()->picture("tessarine_logo_png"),
+        juce::AudioProcessor::getWrapperTypeDescription(owner.audioProcessor().wrapperType));
     content.addChildComponent(*aboutPanel);
 
     headerBar.logoHit.onClick = [this]
@@ -129,7 +130,7 @@ void TessarineEditor::parentHierarchyChanged()
         peer->setCurrentRenderingEngine(0);
 }
 
-juce::AudioProcessorEditor* createTessarineEditor(TessarineProcessor& processor)
+juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& processor)
 {
     return new TessarineEditor(processor);
 }

@@ -8,14 +8,14 @@
 #include "ImagePanel.h"
 #include "PresetPanel.h"
 #include "SpectrumPanel.h"
-#include "core/TessarineProcessor.h"
+#include "core/EditorConnection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
 #include <vector>
 
-class TessarineProcessor;
+class EditorConnection;
 
 // The plug-in window: a 1120 x 830 design surface with every panel, scaled to the window as one picture.
 class TessarineEditor : public juce::AudioProcessorEditor
@@ -24,7 +24,7 @@ public:
     static constexpr int designWidth = 1120;
     static constexpr int designHeight = 830;
 
-    explicit TessarineEditor(TessarineProcessor& processor);
+    explicit TessarineEditor(EditorConnection& processor);
     ~TessarineEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -43,7 +43,7 @@ public:
     const std::vector<std::unique_ptr<juce::Component>>& getSidePanels() const { return sidePanels; }
 
 private:
-    TessarineProcessor::TapReader tapReader;
+    EditorFeed::TapReader tapReader;
     DarkLookAndFeel darkLookAndFeel;
     juce::TooltipWindow tooltipWindow{this};
     juce::Component content;

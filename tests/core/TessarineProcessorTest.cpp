@@ -197,15 +197,15 @@ TEST_F(ProcessorFixture, ScanPositionIsPublishedEvenForEmptyBlocksAndFreePhaseAd
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> empty(2, 0);
     processor.processBlock(empty, midi);
-    EXPECT_NEAR(processor.scanPosition.load(), 1.0 - lookBack, 1e-6);
+    EXPECT_NEAR(processor.editorFeed().scanPosition.load(), 1.0 - lookBack, 1e-6);
     processor.processBlock(empty, midi);
-    EXPECT_NEAR(processor.scanPosition.load(), 1.0 - lookBack, 1e-6);
+    EXPECT_NEAR(processor.editorFeed().scanPosition.load(), 1.0 - lookBack, 1e-6);
 
     juce::AudioBuffer<float> block(2, 512);
     block.clear();
     processor.processBlock(block, midi);
     processor.processBlock(block, midi);
-    EXPECT_NEAR(processor.scanPosition.load(), 512.0 * 0.25 / 48000.0 - lookBack + 1.0, 1e-6);
+    EXPECT_NEAR(processor.editorFeed().scanPosition.load(), 512.0 * 0.25 / 48000.0 - lookBack + 1.0, 1e-6);
 }
 
 struct TransportCase
@@ -241,7 +241,8 @@ TEST(ProcessorTransportTest, HostSyncNeedsAPlayingTransportWithPosition)
         juce::MidiBuffer midi;
         processor.processBlock(block, midi);
         processor.setPlayHead(nullptr);
-        EXPECT_NEAR(processor.scanPosition.load(), c.expected, 1e-5) << c.provide << c.playing << c.hasPpq;
+        EXPECT_NEAR(processor.editorFeed().scanPosition.load(), c.expected, 1e-5)
+            << c.provide << c.playing << c.hasPpq;
     }
 }
 } // namespace
@@ -254,27 +255,28 @@ TEST_F(ProcessorFixture, MetersAndRingsAreFedOnlyWhileSomethingReadsThem)
     const auto block = makeSine(2, 512, 1000.0, 48000.0, 0.5f);
     const auto fed = [&]
     {
-        return std::make_tuple(processor.inputTap.writeIndex(), processor.outputTap.writeIndex(),
-                               processor.inputPeak[0].load(), processor.outputPeak[1].load());
+        return std::make_tuple(
+            processor.editorFeed().inputTap.writeIndex(), processor.editorFeed().outputTap.writeIndex(),
+            processor.editorFeed().inputPeak[0].load(), processor.editorFeed().outputPeak[1].load());
     };
 
     process(processor, block, {512});
     EXPECT_EQ(fed(), std::make_tuple(0, 0, 0.0f, 0.0f)) << "fed with no reader";
 
     {
-        const TessarineProcessor::TapReader editor(processor);
+        const EditorFeed::TapReader editor(processor.editorFeed());
         {
-            const TessarineProcessor::TapReader secondEditor(processor);
+            const EditorFeed::TapReader secondEditor(processor.editorFeed());
             process(processor, block, {512});
         }
         process(processor, block, {200, 312});
-        EXPECT_EQ(processor.inputTap.writeIndex(), 1024);
-        EXPECT_EQ(processor.outputTap.writeIndex(), 1024);
-        EXPECT_NEAR(processor.inputPeak[0].load(), 0.5f, 1.0e-3f);
-        EXPECT_GT(processor.outputPeak[1].load(), 0.0f);
+        EXPECT_EQ(processor.editorFeed().inputTap.writeIndex(), 1024);
+        EXPECT_EQ(processor.editorFeed().outputTap.writeIndex(), 1024);
+        EXPECT_NEAR(processor.editorFeed().inputPeak[0].load(), 0.5f, 1.0e-3f);
+        EXPECT_GT(processor.editorFeed().outputPeak[1].load(), 0.0f);
 
         std::vector<float> latest(512);
-        processor.inputTap.readLatest(latest.data(), 512);
+        processor.editorFeed().inputTap.readLatest(latest.data(), 512);
         for (size_t i = 0; i < latest.size(); i += 37)
             EXPECT_FLOAT_EQ(latest[i], block[0][i]);
     }

@@ -144,7 +144,7 @@ struct Session
     static constexpr float inputAmplitude = 0.5f;
 
     TessarineProcessor processor;
-    TessarineProcessor::TapReader editorReadsTheTaps{processor};
+    EditorFeed::TapReader editorReadsTheTaps{processor.editorFeed()};
     const std::vector<std::pair<juce::String, juce::MemoryBlock>> pictures = makePictures();
     juce::MemoryBlock pictureless;
     FakePlayHead head;
@@ -280,15 +280,15 @@ struct Session
             }
             last = snapshot;
 
-            const auto position = processor.scanPosition.load();
+            const auto position = processor.editorFeed().scanPosition.load();
             if (!(position >= 0.0f && position <= 1.0f))
                 findings.add("scan position " + std::to_string(position));
 
             // Nothing here resets the peaks, so they can only rise.
             for (size_t c = 0; c < 2; ++c)
             {
-                const auto in = processor.inputPeak[c].load();
-                const auto out = processor.outputPeak[c].load();
+                const auto in = processor.editorFeed().inputPeak[c].load();
+                const auto out = processor.editorFeed().outputPeak[c].load();
                 if (!(in >= lastInputPeak[c] && in <= inputAmplitude) ||
                     !(out >= lastOutputPeak[c] && out <= 1.0f))
                     findings.add("peaks in " + std::to_string(in) + ", out " + std::to_string(out));
@@ -296,13 +296,13 @@ struct Session
                 lastOutputPeak[c] = out;
             }
 
-            for (const auto* tap : {&processor.inputTap, &processor.outputTap})
+            for (const auto* tap : {&processor.editorFeed().inputTap, &processor.editorFeed().outputTap})
             {
                 const auto index = tap->writeIndex();
                 if (index < 0 || index >= AnalysisRing::size)
                     findings.add("ring index " + std::to_string(index));
                 tap->readLatest(ring.data(), static_cast<int>(ring.size()));
-                const auto limit = tap == &processor.inputTap ? inputAmplitude : 1.0f;
+                const auto limit = tap == &processor.editorFeed().inputTap ? inputAmplitude : 1.0f;
                 if (const auto bad = outsideRange(ring.data(), static_cast<int>(ring.size()), limit))
                     findings.add("ring sample " + std::to_string(*bad));
             }

@@ -82,15 +82,15 @@ TEST(EditorLifecycleTest, TheTapsAreFedWhileAnEditorIsOpen)
     const auto sine = TestSupport::makeSine(2, 512, 440.0, 48000.0, 0.5f);
 
     TestSupport::process(processor, sine, {512});
-    EXPECT_EQ(processor.inputTap.writeIndex(), 0);
+    EXPECT_EQ(processor.editorFeed().inputTap.writeIndex(), 0);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
     TestSupport::process(processor, sine, {512});
-    EXPECT_EQ(processor.inputTap.writeIndex(), 512);
-    EXPECT_EQ(processor.outputTap.writeIndex(), 512);
+    EXPECT_EQ(processor.editorFeed().inputTap.writeIndex(), 512);
+    EXPECT_EQ(processor.editorFeed().outputTap.writeIndex(), 512);
 
     processor.editorBeingDeleted(editor.get());
     editor.reset();
     TestSupport::process(processor, sine, {512});
-    EXPECT_EQ(processor.inputTap.writeIndex(), 512);
+    EXPECT_EQ(processor.editorFeed().inputTap.writeIndex(), 512);
 }

@@ -98,7 +98,7 @@ protected:
 
     TessarineProcessor processor;
     // The editor these views sit in holds one while open.
-    TessarineProcessor::TapReader editorOpen{processor};
+    EditorFeed::TapReader editorOpen{processor.editorFeed()};
     DarkLookAndFeel lookAndFeel;
     std::unique_ptr<EqDisplay> display;
 };

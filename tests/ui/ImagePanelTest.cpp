@@ -130,7 +130,7 @@ TEST_F(ImagePanelTest, PreviewShowsThePublishedGridCellByCell)
     {
         SCOPED_TRACE(juce::String(c.width) + "x" + juce::String(c.height));
         panel->setBounds(0, 0, c.width, c.height);
-        processor.scanPosition = c.scanPos;
+        processor.editorFeed().scanPosition = c.scanPos;
         settle();
         const auto published = processor.getMaskSnapshot();
         ASSERT_NE(published.grid, nullptr);
@@ -141,7 +141,7 @@ TEST_F(ImagePanelTest, PreviewShowsThePublishedGridCellByCell)
 TEST_F(ImagePanelTest, ScanLineAndCaptionsAreDrawnOverThePicture)
 {
     panel->loadFile(files.write("half.png", TestSupport::upperHalfWhitePng()));
-    processor.scanPosition = 0.5f;
+    processor.editorFeed().scanPosition = 0.5f;
     settle();
     const auto image = snapshot();
     const auto area = panel->getPreviewArea();
@@ -439,7 +439,7 @@ TEST_F(ImagePanelTest, ScanMovesRepaintOnlyAboveTheThreshold)
     {
         SCOPED_TRACE(c.position);
         const auto before = panel->getRepaintRequests();
-        processor.scanPosition = c.position;
+        processor.editorFeed().scanPosition = c.position;
         panel->timerCallback();
         EXPECT_EQ(panel->getLastScanPos(), c.position);
         EXPECT_EQ(panel->getRepaintRequests() - before, c.repaints ? 1 : 0);

@@ -77,7 +77,7 @@ protected:
 
     TessarineProcessor processor;
     // The editor these views sit in holds one while open.
-    TessarineProcessor::TapReader editorOpen{processor};
+    EditorFeed::TapReader editorOpen{processor.editorFeed()};
     DarkLookAndFeel lookAndFeel;
     std::unique_ptr<SpectrumPanel> panel;
 };
@@ -212,7 +212,7 @@ TEST_F(SpectrumPanelTest, EqCurveDrawsTheMaskGainOfBothChannels)
 
         const auto snapshot = processor.getMaskSnapshot();
         ASSERT_NE(snapshot.mask, nullptr);
-        const auto scan = processor.scanPosition.load();
+        const auto scan = processor.editorFeed().scanPosition.load();
         const auto left = panel->maskCurveDb(snapshot.mask.get(), true, scan, c.mode, c.depth);
         const auto right = panel->maskCurveDb(snapshot.mask.get(), false, scan, c.mode, c.depth);
         for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
@@ -261,7 +261,7 @@ TEST_F(SpectrumPanelTest, EqCurveFollowsTheScanPositionAcrossThePicture)
     } cases[] = {{0.1f, 0.0f}, {0.9f, -60.0f}};
     for (const auto& c : cases)
     {
-        processor.scanPosition.store(c.scan);
+        processor.editorFeed().scanPosition.store(c.scan);
         const auto image = render();
         EXPECT_TRUE(isCyan(image.getPixelAt(column, rowFor(c.level)))) << c.scan;
         EXPECT_FALSE(isCyan(image.getPixelAt(column, rowFor(-60.0f - c.level)))) << c.scan;

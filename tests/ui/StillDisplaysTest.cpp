@@ -22,7 +22,7 @@ struct StillDisplaysTest : ::testing::Test
 
     TessarineProcessor processor;
     // The editor these views sit in holds one while open.
-    TessarineProcessor::TapReader editorOpen{processor};
+    EditorFeed::TapReader editorOpen{processor.editorFeed()};
 };
 
 struct DisplayCase
@@ -48,7 +48,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
     {
         SCOPED_TRACE(c.name);
         TessarineProcessor p;
-        const TessarineProcessor::TapReader editorOpenOnP(p);
+        const EditorFeed::TapReader editorOpenOnP(p.editorFeed());
         TestSupport::setParameter(p, "view", c.view);
         // A grey picture, so the mask mode changes the curve.
         ASSERT_EQ(p.decodeImage(TestSupport::makePicture(160, 120,

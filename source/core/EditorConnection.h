@@ -1,0 +1,26 @@
+#pragma once
+
+#include "EditorFeed.h"
+#include "MaskPublication.h"
+#include "Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// All the editor may see and do of the plug-in: its parameters, the published mask, what the audio thread
+// leaves for it, and loading a picture. The editor is built against this, never the processor class.
+class EditorConnection
+{
+public:
+    virtual ~EditorConnection() = default;
+
+    virtual juce::AudioProcessorValueTreeState& parameterState() noexcept = 0;
+    // Message thread.
+    virtual MaskPublication::Snapshot maskSnapshot() const = 0;
+    virtual EditorFeed& editorFeed() noexcept = 0;
+    // 0 until the host has said.
+    virtual double currentSampleRate() const noexcept = 0;
+    // Empty on success, otherwise the text to show the user.
+    virtual juce::String loadPicture(const juce::File& file) = 0;
+    // The processor the editor window belongs to, as the framework needs it.
+    virtual juce::AudioProcessor& audioProcessor() noexcept = 0;
+};

@@ -1,0 +1,227 @@
+#include "TessarineEngine.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double smoothingSeconds = 0.03;
+constexpr double fallbackSampleRate = 44100.0;
+constexpr double bypassFadeSeconds = 0.005;
+
+float decibelsToGain(float dB) noexcept
+{
+    return dB > -100.0f ? std::pow(10.0f, dB * 0.05f) : 0.0f;
+}
+
+// One bad sample would otherwise poison every filter and delay memory downstream.
+void replaceNonFinite(juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* data = buffer.getWritePointer(c);
+        // NaN fails the comparison too; written as a select so that the loop vectorises.
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            data[i] = std::abs(data[i]) <= std::numeric_limits<float>::max() ? data[i] : 0.0f;
+    }
+}
+} // namespace
+
+TessarineEngine::TessarineEngine(const ParameterValues& parameterValues, MaskPublication& maskPublication)
+    : values(parameterValues), masks(maskPublication)
+{
+    dryDelay.clear();
+    dryOut.clear();
+}
+
+void TessarineEngine::prepare(double sampleRate, int maximumBlockSize)
+{
+    limiter.prepare(sampleRate);
+    maskFilter.prepare(sampleRate);
+    postChain.prepare(sampleRate);
+
+    dryDelay.clear();
+    dryDelayPos = 0;
+
+    const auto steps = static_cast<int>(std::floor(smoothingSeconds * sampleRate));
+    mixSmoother.reset(steps);
+    mixSmoother.setCurrentAndTargetValue(values[Param::mix]);
+    levelSmoother.reset(steps);
+    levelSmoother.setCurrentAndTargetValue(decibelsToGain(values[Param::level]));
+
+    bypassLatency = latency();
+    bypassDelay.setSize(2, bypassLatency + std::max(maximumBlockSize, maxSubBlock));
+    bypassDelay.clear();
+    bypassWritePos = 0;
+    bypassStep = 1.0f / static_cast<float>(std::max(1, juce::roundToInt(bypassFadeSeconds * sampleRate)));
+}
+
+int TessarineEngine::latency() const noexcept
+{
+    return maskFilterDelay + limiter.latency();
+}
+
+void TessarineEngine::process(juce::AudioBuffer<float>& buffer, int channels, bool bypassed,
+                              const BlockContext& context) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    feedTaps = feed.isRead();
+
+    const auto n = buffer.getNumSamples();
+    replaceNonFinite(buffer, channels);
+
+    // The delay line must hold the latency plus the piece being processed; a host block longer than
+    // prepareToPlay promised is run in pieces rather than growing the line here.
+    const auto capacity = bypassDelay.getNumSamples();
+    const auto room = capacity - bypassLatency;
+    const auto target = bypassed ? 1.0f : 0.0f;
+    int offset = 0;
+    do
+    {
+        const auto m = std::min(room, n - offset);
+        juce::AudioBuffer<float> piece(buffer.getArrayOfWritePointers(), channels, offset, m);
+        const auto start = bypassWritePos;
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto first = std::min(m, capacity - start);
+            bypassDelay.copyFrom(c, start, piece, c, 0, first);
+            bypassDelay.copyFrom(c, 0, piece, c, first, m - first);
+        }
+        bypassWritePos = (start + m) % capacity;
+
+        processChain(piece, offset, context);
+        offset += m;
+
+        if (bypassMix == target && target == 0.0f)
+            continue;
+        auto readPos = (start - bypassLatency + capacity) % capacity;
+        for (int i = 0; i < m; ++i)
+        {
+            bypassMix = bypassMix < target ? std::min(target, bypassMix + bypassStep)
+                                           : std::max(target, bypassMix - bypassStep);
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto dry = bypassDelay.getSample(c, readPos);
+                const auto wet = piece.getSample(c, i);
+                piece.setSample(c, i, bypassMix >= 1.0f ? dry : wet + bypassMix * (dry - wet));
+            }
+            readPos = readPos + 1 == capacity ? 0 : readPos + 1;
+        }
+    } while (offset < n);
+
+    if (feedTaps)
+        feed.feedOutput(buffer);
+}
+
+void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOffset,
+                                   const BlockContext& context) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    const auto channels = buffer.getNumChannels();
+
+    masks.pickUp(audioMask, audioVersion);
+
+    auto ppq = context.ppq;
+    const auto bpm = context.bpm;
+    const auto playing = context.playing;
+    const auto hasPpq = context.hasPpq;
+    hostBpm = bpm;
+
+    const auto rate = context.sampleRate > 0.0 ? context.sampleRate : fallbackSampleRate;
+    // A piece of a longer host block starts later than the position the play head gives for the block.
+    if (hasPpq && playing)
+        ppq += static_cast<double>(hostOffset) * bpm / 60.0 / rate;
+    ScanClock clock;
+    clock.synced = values[Param::scanSync] < 0.5f && playing && hasPpq;
+    clock.ppq = ppq;
+    clock.beatsPerSample = bpm / 60.0 / rate;
+    clock.lengthBeats = tableAt(scanLengthBeats, values[Param::scanLength]);
+    clock.phase = freePhase;
+    clock.rateHz = static_cast<double>(values[Param::scanRate]);
+    clock.sampleRate = rate;
+    clock.direction = static_cast<int32_t>(values[Param::scanDir]);
+    feed.scanPosition.exchange(clock.positionAt(0));
+    if (!clock.synced)
+        freePhase = ScanClock::advancePhase(freePhase, n, clock.rateHz, rate);
+
+    const auto targetInputGain = decibelsToGain(values[Param::inputGain]);
+    if (n > 0)
+    {
+        const auto step = (targetInputGain - lastInputGain) / static_cast<float>(n);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            auto* data = buffer.getWritePointer(c);
+            for (int k = 0; k < n; ++k)
+                data[k] *= lastInputGain + static_cast<float>(k) * step;
+        }
+    }
+    lastInputGain = targetInputGain;
+
+    if (feedTaps)
+        feed.feedInput(buffer);
+
+    for (int offset = 0; offset < n; offset += maxSubBlock)
+    {
+        juce::AudioBuffer<float> subBlock(buffer.getArrayOfWritePointers(), channels, offset,
+                                          std::min(maxSubBlock, n - offset));
+        processSubBlock(subBlock, offset, clock);
+    }
+
+    limiter.process(buffer);
+}
+
+void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
+                                      const ScanClock& clock) noexcept
+{
+    const auto m = subBlock.getNumSamples();
+    const auto channels = subBlock.getNumChannels();
+
+    // The dry signal waits as long as the mask filter takes; the ring is copied in at most two pieces.
+    const auto first = std::min(m, maskFilterDelay - dryDelayPos);
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* ring = dryDelay.getWritePointer(c);
+        auto* out = dryOut.getWritePointer(c);
+        const auto* in = subBlock.getReadPointer(c);
+        juce::FloatVectorOperations::copy(out, ring + dryDelayPos, first);
+        juce::FloatVectorOperations::copy(ring + dryDelayPos, in, first);
+        juce::FloatVectorOperations::copy(out + first, ring, m - first);
+        juce::FloatVectorOperations::copy(ring, in + first, m - first);
+    }
+    dryDelayPos = (dryDelayPos + m) & (maskFilterDelay - 1);
+
+    maskFilter.process(subBlock.getArrayOfWritePointers(), channels, m, audioMask.get(),
+                       static_cast<int>(values[Param::maskMode]), values[Param::depth], clock, blockOffset);
+
+    mixSmoother.setTargetValue(values[Param::mix]);
+    for (int i = 0; i < m;)
+    {
+        // Runs of samples with one mix value go through a loop the compiler vectorises.
+        const auto steady = mixSmoother.isSmoothing() ? 1 : m - i;
+        const auto e = mixSmoother.getNextValue();
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* wet = subBlock.getWritePointer(c, i);
+            const auto* dry = dryOut.getReadPointer(c, i);
+            for (int k = 0; k < steady; ++k)
+                wet[k] = (1.0f - e) * dry[k] + e * wet[k];
+        }
+        i += steady;
+    }
+
+    const auto post = values.postChain(hostBpm);
+    postChain.process(subBlock, post);
+
+    levelSmoother.setTargetValue(decibelsToGain(values[Param::level]));
+    for (int i = 0; i < m;)
+    {
+        const auto steady = levelSmoother.isSmoothing() ? 1 : m - i;
+        const auto g = levelSmoother.getNextValue();
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* x = subBlock.getWritePointer(c, i);
+            for (int k = 0; k < steady; ++k)
+                x[k] = juce::jlimit(-1.0f, 1.0f, g * x[k]);
+        }
+        i += steady;
+    }
+}

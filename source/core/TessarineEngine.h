@@ -1,0 +1,82 @@
+#pragma once
+
+#include "EditorFeed.h"
+#include "MaskPublication.h"
+#include "ParameterValues.h"
+#include "dsp/MaskFilter.h"
+#include "dsp/OutputLimiter.h"
+#include "dsp/PostChain.h"
+#include "dsp/ScanClock.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Where the host is for one block.
+struct BlockContext
+{
+    double sampleRate = 0.0; // 0: not known yet
+    bool hasPpq = false;
+    double ppq = 0.0;
+    double bpm = 120.0;
+    bool playing = false;
+};
+
+// The audio path of one instance, block by block: input gain, the mask filter with its dry path and mix,
+// the post chain, level and clip, the limiter, and the bypass crossfade around them all. It reads the
+// parameters and the published mask and knows nothing of the plug-in framework, so the command line, the
+// tests and the benchmarks can drive it as the plug-in does. process() neither allocates, locks nor waits.
+class TessarineEngine
+{
+public:
+    static constexpr int maskFilterDelay = 2048;
+    static constexpr int maxSubBlock = 1024;
+
+    TessarineEngine(const ParameterValues& parameterValues, MaskPublication& maskPublication);
+
+    void prepare(double sampleRate, int maximumBlockSize);
+    // The delay the engine adds, in samples, once prepared.
+    int latency() const noexcept;
+
+    // channels: the channels in use (at most 2); any further channels of the buffer are left alone.
+    // While bypassed the output is the input delayed by the latency; the chain keeps running underneath, so
+    // switching either way is a short crossfade between two aligned signals.
+    void process(juce::AudioBuffer<float>& buffer, int channels, bool bypassed,
+                 const BlockContext& context) noexcept;
+
+    // The version of the mask the audio thread plays; read it only on the audio thread.
+    int audioMaskVersion() const noexcept { return audioVersion; }
+
+    EditorFeed feed;
+
+private:
+    void processChain(juce::AudioBuffer<float>& buffer, int hostOffset, const BlockContext& context) noexcept;
+    void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
+                         const ScanClock& clock) noexcept;
+
+    const ParameterValues& values;
+    MaskPublication& masks;
+
+    MaskFilter maskFilter;
+    PostChain postChain;
+    OutputLimiter limiter;
+    MaskPublication::MaskPtr audioMask;
+    int audioVersion = 0;
+
+    juce::AudioBuffer<float> dryDelay{2, maskFilterDelay};
+    juce::AudioBuffer<float> dryOut{2, maxSubBlock};
+    int dryDelayPos = 0;
+    double freePhase = 0.0;
+    double hostBpm = 120.0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother{0.0f};
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> levelSmoother{0.0f};
+    float lastInputGain = 1.0f;
+
+    // The input, delayed by the reported latency, for the bypassed output. Sized in prepare to the latency
+    // plus the largest piece the chain is handed at once.
+    juce::AudioBuffer<float> bypassDelay{2, maskFilterDelay + maxSubBlock};
+    int bypassLatency = maskFilterDelay;
+    int bypassWritePos = 0;
+    float bypassMix = 0.0f; // 0 = processed, 1 = bypassed
+    float bypassStep = 1.0f;
+
+    bool feedTaps = false; // per block
+};
