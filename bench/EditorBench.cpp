@@ -6,6 +6,9 @@
 
 #include <random>
 
+// The plug-in as a host makes it, editor and all.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -66,7 +69,8 @@ struct OpenEditor
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    TessarineProcessor processor;
+    std::unique_ptr<juce::AudioProcessor> plugin{createPluginFilter()};
+    TessarineProcessor& processor = dynamic_cast<TessarineProcessor&>(*plugin);
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::vector<juce::Timer*> timers;
     juce::AudioBuffer<float> block{2, blockSize};

@@ -81,6 +81,9 @@ void feed(TessarineProcessor& processor, TimerClock& clock, double seconds)
 }
 } // namespace
 
+// The plug-in as a host makes it, editor and all.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
 int runSnapshot(const juce::StringArray& args)
 {
     const auto options =
@@ -91,7 +94,8 @@ int runSnapshot(const juce::StringArray& args)
     const auto scale = static_cast<float>(numberOption(options, "--scale", 1.0, 0.25, 4.0));
     const auto seconds = numberOption(options, "--feed", 0.0, 0.0, 600.0);
 
-    TessarineProcessor processor;
+    std::unique_ptr<TessarineProcessor> plugin(dynamic_cast<TessarineProcessor*>(createPluginFilter()));
+    auto& processor = *plugin;
     restoreState(processor, options);
     applySettings(processor, options);
     loadPicture(processor, options);

@@ -1,6 +1,5 @@
 #include "TessarineProcessor.h"
 
-#include "EditorFactory.h"
 #include "ParameterState.h"
 #include "StateCodec.h"
 
@@ -28,11 +27,11 @@ BlockContext readPlayHead(juce::AudioPlayHead* host, double sampleRate)
 }
 } // namespace
 
-TessarineProcessor::TessarineProcessor()
+TessarineProcessor::TessarineProcessor(EditorFactory editorFactory)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "PARAMETERS", createParameterLayout())
+      parameters(*this, nullptr, "PARAMETERS", createParameterLayout()), makeEditor(editorFactory)
 {
     setLatencySamples(maskFilterDelay);
 
@@ -155,10 +154,5 @@ bool TessarineProcessor::restoreState(const void* data, int sizeInBytes)
 
 juce::AudioProcessorEditor* TessarineProcessor::createEditor()
 {
-    return createTessarineEditor(*this);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new TessarineProcessor();
+    return makeEditor != nullptr ? makeEditor(*this) : nullptr;
 }

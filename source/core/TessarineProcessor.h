@@ -26,7 +26,10 @@ public:
     static constexpr int maskFilterDelay = TessarineEngine::maskFilterDelay;
     static constexpr int maxSubBlock = TessarineEngine::maxSubBlock;
 
-    TessarineProcessor();
+    // The editor's code sits above this one and hands its maker in; without one there is no editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*)(EditorConnection&);
+
+    explicit TessarineProcessor(EditorFactory editorFactory = nullptr);
     ~TessarineProcessor() override;
 
     const juce::String getName() const override { return "Tessarine"; }
@@ -40,7 +43,7 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return makeEditor != nullptr; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
@@ -92,6 +95,7 @@ private:
     void requestMaskRebuild();
     void rebuildMask();
 
+    EditorFactory makeEditor;
     HeldValueReporter heldValues{*this};
 
     // The worker's alone.

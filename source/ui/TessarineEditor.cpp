@@ -2,7 +2,6 @@
 
 #include "Palette.h"
 #include "UiResources.h"
-#include "core/EditorFactory.h"
 #include "core/EditorConnection.h"
 
 namespace

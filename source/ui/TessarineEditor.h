@@ -57,3 +57,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineEditor)
 };
+
+// The processor's editor factory: the plug-in window for it.
+juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& processor);

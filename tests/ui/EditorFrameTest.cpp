@@ -9,7 +9,7 @@ namespace
 class EditorFrameTest : public ::testing::Test
 {
 protected:
-    TessarineProcessor processor;
+    TessarineProcessor processor{createTessarineEditor};
 };
 
 struct SizeCase

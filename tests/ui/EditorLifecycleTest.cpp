@@ -20,7 +20,7 @@ void tickEveryTimer(juce::Component& component)
 
 TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
 {
-    TessarineProcessor processor;
+    TessarineProcessor processor{createTessarineEditor};
     processor.decodeImage(TestSupport::upperHalfWhitePng(), "half.png");
     ASSERT_TRUE(processor.waitForMask(5000));
     TestSupport::prepare(processor, 48000.0);
@@ -77,7 +77,7 @@ TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
 // An open editor is what makes the audio thread feed the meters and rings the editor reads.
 TEST(EditorLifecycleTest, TheTapsAreFedWhileAnEditorIsOpen)
 {
-    TessarineProcessor processor;
+    TessarineProcessor processor{createTessarineEditor};
     TestSupport::prepare(processor, 48000.0);
     const auto sine = TestSupport::makeSine(2, 512, 440.0, 48000.0, 0.5f);
 
