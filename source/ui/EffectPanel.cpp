@@ -1,7 +1,17 @@
 #include "EffectPanel.h"
 
+#include "SidePanelLayout.h"
 #include "UiDrawing.h"
 #include "core/EditorConnection.h"
+
+using namespace SidePanelLayout;
+
+namespace
+{
+// Left of ON in the title row: the type box, or SYNC; the knobs share the width below.
+constexpr int choiceWidth = 96;
+constexpr int syncWidth = 66;
+} // namespace
 
 std::vector<EffectPanel::Description> EffectPanel::standardPanels()
 {
@@ -105,35 +115,35 @@ void EffectPanel::updateDimming()
 void EffectPanel::resized()
 {
     const auto w = getWidth();
-    onButton.setBounds(w - 74, 8, 62, 24);
-    auto e = w - 82;
+    onButton.setBounds(SidePanelLayout::onButton(w));
+    auto leftOfButtons = onButton.getX() - buttonGap;
     if (choiceBox.isVisible())
     {
-        choiceBox.setBounds(w - 178, 8, 96, 24);
-        e = w - 186;
+        choiceBox.setBounds(leftOfButtons - choiceWidth, buttonY, choiceWidth, buttonHeight);
+        leftOfButtons -= choiceWidth + buttonGap;
     }
     if (syncButton.isVisible())
-        syncButton.setBounds(e - 66, 8, 66, 24);
+        syncButton.setBounds(leftOfButtons - syncWidth, buttonY, syncWidth, buttonHeight);
     layoutKnobs();
 }
 
 void EffectPanel::layoutKnobs()
 {
-    const auto aw = std::max(getWidth() - 20, 0);
-    const auto ah = std::max(std::max(getHeight() - 12, 0) - 30, 0);
+    const auto aw = std::max(getWidth() - 2 * inset, 0);
+    const auto ah = std::max(std::max(getHeight() - 2 * bottomInset, 0) - (titleRowHeight - bottomInset), 0);
     int visible = 0;
     for (const auto& knob : knobs)
         visible += knob->isVisible() ? 1 : 0;
     const auto slot = aw / std::max(visible, 1);
 
-    auto x = 10;
+    auto x = inset;
     auto free = aw;
     for (auto& knob : knobs)
     {
         if (!knob->isVisible())
             continue;
         const auto width = std::min(slot, free);
-        knob->setBounds(x, 36, width, ah);
+        knob->setBounds(x, titleRowHeight, width, ah);
         x += width;
         free -= width;
     }

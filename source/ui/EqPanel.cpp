@@ -1,6 +1,7 @@
 #include "EqPanel.h"
 
 #include "Palette.h"
+#include "SidePanelLayout.h"
 #include "UiDrawing.h"
 #include "UiFont.h"
 #include "core/Parameters.h"
@@ -12,6 +13,21 @@ constexpr float dimmedPills = 0.35f;
 constexpr float dimmedKnobs = 0.4f;
 constexpr float dimmedDisplay = 0.45f;
 const juce::Colour badgeNumber{0xff1a0c07u};
+
+// Layout, in design pixels, within the side panels' frame.
+using namespace SidePanelLayout;
+constexpr int displayMinimum = 60; // the display takes about half the height below the title
+constexpr int displayMaximum = 150;
+constexpr int displayPercent = 52;
+constexpr int displayGap = 4;
+constexpr int filterMinimum = 84; // the filter column takes a third of the width
+constexpr int filterMaximum = 110;
+constexpr int captionMaximum = 14;
+constexpr int pillGapMaximum = 9;
+constexpr int pillHeightMaximum = 24;
+constexpr int pillSpacing = 6;
+constexpr int badgeGapMaximum = 8;
+constexpr int badgeHeightMaximum = 26;
 } // namespace
 
 EqPanel::EqPanel(EditorConnection& owner)
@@ -146,46 +162,51 @@ void EqPanel::resized()
 {
     const auto width = getWidth();
     const auto height = getHeight();
-    onButton.setBounds(width - 74, 8, 62, 24);
-    resetButton.setBounds(width - 144, 9, 62, 22);
+    onButton.setBounds(SidePanelLayout::onButton(width));
+    resetButton.setBounds(width - 2 * buttonWidth - 20, 9, buttonWidth, 22);
 
-    const auto a = std::max(0, width - 20);
-    const auto b = std::max(0, height - 42);
-    const auto d = std::min(b, juce::jlimit(60, 150, b * 52 / 100));
-    display.setBounds(10, 36, a, d);
+    const auto innerWidth = std::max(0, width - 2 * inset);
+    const auto belowTitle = std::max(0, height - titleRowHeight - bottomInset);
+    const auto displayHeight =
+        std::min(belowTitle, juce::jlimit(displayMinimum, displayMaximum, belowTitle * displayPercent / 100));
+    display.setBounds(inset, titleRowHeight, innerWidth, displayHeight);
 
-    const auto gap = std::min(b - d, 4);
-    const auto e = 36 + d + gap;
-    const auto r = b - d - gap;
+    const auto gap = std::min(belowTitle - displayHeight, displayGap);
+    const auto controlsTop = titleRowHeight + displayHeight + gap;
+    const auto controlsHeight = belowTitle - displayHeight - gap;
 
-    const auto c = std::min(a, juce::jlimit(84, 110, a / 3));
-    auto rest = r;
-    const auto t = std::min(rest, 14);
-    filterCaptionArea = {10, e, c, t};
-    rest -= t;
+    // Left: the filter caption, the HP and LP pills and the node badge; right: the node's three knobs.
+    const auto filterWidth = std::min(innerWidth, juce::jlimit(filterMinimum, filterMaximum, innerWidth / 3));
+    auto rest = controlsHeight;
+    const auto captionHeight = std::min(rest, captionMaximum);
+    filterCaptionArea = {inset, controlsTop, filterWidth, captionHeight};
+    rest -= captionHeight;
 
-    const auto pillGap = std::min(rest, 9);
+    const auto pillGap = std::min(rest, pillGapMaximum);
     rest -= pillGap;
-    const auto pillY = e + t + pillGap;
-    const auto p = std::min(rest, 24);
-    rest -= p;
-    const auto l = std::max(0, c - 4);
-    const auto q = (l - 6) / 2;
-    const auto hpWidth = std::min(l, q);
-    hpPill.setBounds(12, pillY, hpWidth, p);
-    const auto between = std::min(l - hpWidth, 6);
-    lpPill.setBounds(12 + hpWidth + between, pillY, std::min(l - hpWidth - between, q), p);
+    const auto pillY = controlsTop + captionHeight + pillGap;
+    const auto pillHeight = std::min(rest, pillHeightMaximum);
+    rest -= pillHeight;
+    const auto pillRow = std::max(0, filterWidth - 4);
+    const auto pillWidth = (pillRow - pillSpacing) / 2;
+    const auto hpWidth = std::min(pillRow, pillWidth);
+    hpPill.setBounds(inset + 2, pillY, hpWidth, pillHeight);
+    const auto between = std::min(pillRow - hpWidth, pillSpacing);
+    lpPill.setBounds(inset + 2 + hpWidth + between, pillY, std::min(pillRow - hpWidth - between, pillWidth),
+                     pillHeight);
 
-    const auto badgeGap = std::min(rest, 8);
+    const auto badgeGap = std::min(rest, badgeGapMaximum);
     rest -= badgeGap;
-    badgeArea = {10, pillY + p + badgeGap, c, std::min(rest, 26)};
+    badgeArea = {inset, pillY + pillHeight + badgeGap, filterWidth, std::min(rest, badgeHeightMaximum)};
 
-    const auto k = a - c;
-    const auto freqWidth = std::min(k, k / 3);
-    const auto qWidth = std::min(k - freqWidth, k / 3);
-    freqKnob.setBounds(c + 10, e, freqWidth, r);
-    qKnob.setBounds(c + 10 + freqWidth, e, qWidth, r);
-    gainKnob.setBounds(c + 10 + freqWidth + qWidth, e, k - freqWidth - qWidth, r);
+    const auto knobsWidth = innerWidth - filterWidth;
+    const auto freqWidth = std::min(knobsWidth, knobsWidth / 3);
+    const auto qWidth = std::min(knobsWidth - freqWidth, knobsWidth / 3);
+    const auto knobsX = filterWidth + inset;
+    freqKnob.setBounds(knobsX, controlsTop, freqWidth, controlsHeight);
+    qKnob.setBounds(knobsX + freqWidth, controlsTop, qWidth, controlsHeight);
+    gainKnob.setBounds(knobsX + freqWidth + qWidth, controlsTop, knobsWidth - freqWidth - qWidth,
+                       controlsHeight);
 }
 
 void EqPanel::paint(juce::Graphics& g)

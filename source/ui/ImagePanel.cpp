@@ -23,6 +23,19 @@ juce::RangedAudioParameter& parameterFor(EditorConnection& processor, const char
     return *parameter;
 }
 
+// Layout, in design pixels.
+constexpr int margin = 12;
+constexpr int titleHeight = 24;
+constexpr int controlRowHeight = 46; // captions over the boxes and sliders, under the preview
+constexpr int previewGap = 8;
+constexpr int captionHeight = 14;
+constexpr int controlHeight = 24;
+constexpr int controlGap = 8;
+constexpr int comboMinimum = 70; // the four boxes share what the sliders leave
+constexpr int comboMaximum = 110;
+constexpr int slidersMinimum = 270;
+constexpr int sliderCaptionIndent = 7; // a slider's caption lines up with its track, not its thumb's reach
+
 // Control-row layout: takes widths from the left, never more than is left.
 struct RowCursor
 {
@@ -37,7 +50,7 @@ struct RowCursor
         return w;
     }
 
-    void gap() { take(8); }
+    void gap() { take(controlGap); }
 };
 } // namespace
 
@@ -95,19 +108,20 @@ ImagePanel::~ImagePanel()
 
 void ImagePanel::resized()
 {
-    const auto cw = std::max(0, getWidth() - 24);
-    const auto ch = std::max(0, getHeight() - 24);
-    const auto t = std::min(ch, 24);
-    const auto r = std::min(ch - t, 46);
-    const auto a = ch - t - r;
-    previewArea = {12, 12 + t, cw, a - std::min(a, 8)};
+    const auto innerWidth = std::max(0, getWidth() - 2 * margin);
+    const auto innerHeight = std::max(0, getHeight() - 2 * margin);
+    const auto title = std::min(innerHeight, titleHeight);
+    const auto controls = std::min(innerHeight - title, controlRowHeight);
+    const auto preview = innerHeight - title - controls;
+    previewArea = {margin, margin + title, innerWidth, preview - std::min(preview, previewGap)};
 
-    const auto rowY = 12 + t + a;
-    const auto labelH = std::min(r, 14);
-    const auto controlY = rowY + labelH + (r - labelH - 24) / 2;
-    RowCursor row{12, cw};
+    const auto rowY = margin + title + preview;
+    const auto labelH = std::min(controls, captionHeight);
+    const auto controlY = rowY + labelH + (controls - labelH - controlHeight) / 2;
+    RowCursor row{margin, innerWidth};
 
-    const auto comboWidth = juce::jlimit(70, 110, ((cw - 270) / 4) - 8);
+    const auto comboWidth =
+        juce::jlimit(comboMinimum, comboMaximum, ((innerWidth - slidersMinimum) / 4) - controlGap);
     const std::pair<juce::Label*, juce::ComboBox*> combos[]{{&maskModeLabel, &maskModeBox},
                                                             {&scanSyncLabel, &scanSyncBox},
                                                             {&scanLengthLabel, &scanLengthBox},
@@ -117,20 +131,21 @@ void ImagePanel::resized()
         const auto x = row.x;
         const auto w = row.take(comboWidth);
         label->setBounds(x, rowY, w, labelH);
-        box->setBounds(x, controlY, w, 24);
+        box->setBounds(x, controlY, w, controlHeight);
         row.gap();
     }
 
-    const auto e = (row.left - 16) / 3;
     const std::pair<juce::Label*, juce::Slider*> sliders[]{
         {&strengthLabel, &strengthSlider}, {&mixLabel, &mixSlider}, {&freeRateLabel, &freeRateSlider}};
+    const auto sliderWidth = (row.left - 2 * controlGap) / 3;
     for (size_t i = 0; i < std::size(sliders); ++i)
     {
         const auto last = i + 1 == std::size(sliders);
         const auto x = row.x;
-        const auto w = row.take(last ? row.left : e);
-        sliders[i].first->setBounds(x + 7, rowY, std::max(w - 7, 0), labelH);
-        sliders[i].second->setBounds(x, controlY, w, 24);
+        const auto w = row.take(last ? row.left : sliderWidth);
+        sliders[i].first->setBounds(x + sliderCaptionIndent, rowY, std::max(w - sliderCaptionIndent, 0),
+                                    labelH);
+        sliders[i].second->setBounds(x, controlY, w, controlHeight);
         if (!last)
             row.gap();
     }

@@ -16,6 +16,15 @@ namespace
 {
 constexpr float curveFloorDb = -60.0f;
 
+// Layout, in design pixels.
+constexpr int viewPillsWidth = 318;
+constexpr int margin = 12;
+constexpr int levelScalesWidth = 24;
+constexpr int titleRowHeight = 28;
+constexpr int frequencyScaleHeight = 14;
+constexpr float plotLeft = 36.0f;
+constexpr float plotTop = 40.0f;
+
 enum View
 {
     eqCurveView = 0,
@@ -76,10 +85,13 @@ double SpectrumPanel::sampleRate() const
 
 void SpectrumPanel::resized()
 {
-    viewPills.setBounds(getWidth() - 330, 8, 318, 24);
-    const auto w = std::max(0, std::max(0, getWidth() - 24) - 24);
-    const auto h = std::max(0, std::max(0, std::max(0, getHeight() - 24) - 28) - 14);
-    plotArea = {36.0f, 40.0f, static_cast<float>(w), static_cast<float>(h)};
+    viewPills.setBounds(getWidth() - viewPillsWidth - 12, 8, viewPillsWidth, 24);
+    // The plot sits inside the panel's 12-pixel margin, clear of the level scale on the left and right, the
+    // title row above and the frequency scale below.
+    const auto inner = [](int size, int taken) { return std::max(0, size - taken); };
+    const auto w = inner(inner(getWidth(), 2 * margin), levelScalesWidth);
+    const auto h = inner(inner(inner(getHeight(), 2 * margin), titleRowHeight), frequencyScaleHeight);
+    plotArea = {plotLeft, plotTop, static_cast<float>(w), static_cast<float>(h)};
 }
 
 void SpectrumPanel::timerCallback()
