@@ -3,6 +3,22 @@
 #include "UiDrawing.h"
 #include "core/EditorConnection.h"
 
+namespace
+{
+// Layout, in design pixels: the logo and maker's line centred, IN and OUT beside them, a meter outside each.
+constexpr float logoHeight = 40.0f;
+constexpr float logoRise = 28.0f; // the logo's top above the bar's centre
+constexpr int brandWidth = 110;
+constexpr int brandHeight = 18;
+constexpr int brandDrop = 13; // the maker's line's top below the centre
+constexpr int edge = 6;       // above and below the knobs and meters
+constexpr int knobWidth = 56;
+constexpr int gap = 14; // between logo, knobs and meters
+constexpr int sideMargin = 18;
+constexpr int meterMinimum = 60; // narrower meters are hidden
+constexpr int meterMaximum = 340;
+} // namespace
+
 HeaderBar::LogoHit::LogoHit()
 {
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
@@ -47,25 +63,29 @@ void HeaderBar::resized()
     const auto wf = static_cast<float>(w);
     const auto hf = static_cast<float>(h);
 
-    const auto lw = logo.isValid()
-                        ? 40.0f * static_cast<float>(logo.getWidth()) / static_cast<float>(logo.getHeight())
-                        : 0.0f;
-    logoArea = {wf / 2.0f - lw / 2.0f, hf / 2.0f - 28.0f, lw, 40.0f};
-    brand.setBounds(w / 2 - 55, h / 2 + 13, 110, 18);
+    const auto logoWidth = logo.isValid() ? logoHeight * static_cast<float>(logo.getWidth()) /
+                                                static_cast<float>(logo.getHeight())
+                                          : 0.0f;
+    logoArea = {wf / 2.0f - logoWidth / 2.0f, hf / 2.0f - logoRise, logoWidth, logoHeight};
+    brand.setBounds(w / 2 - brandWidth / 2, h / 2 + brandDrop, brandWidth, brandHeight);
     logoHit.setBounds(logoArea.toNearestInt());
 
-    const auto kh = std::max(h - 12, 0);
-    inKnob.setBounds(static_cast<int>(logoArea.getX() - 70.0f), 6, 56, kh);
-    outKnob.setBounds(static_cast<int>(logoArea.getRight() + 14.0f), 6, 56, kh);
+    const auto rowHeight = std::max(h - 2 * edge, 0);
+    inKnob.setBounds(static_cast<int>(logoArea.getX() - static_cast<float>(knobWidth + gap)), edge, knobWidth,
+                     rowHeight);
+    outKnob.setBounds(static_cast<int>(logoArea.getRight() + static_cast<float>(gap)), edge, knobWidth,
+                      rowHeight);
 
-    const auto mw = std::min({inKnob.getX() - 32, std::max(w - 36, 0) - outKnob.getRight() + 4, 340});
-    const bool meters = mw >= 60;
+    const auto meterWidth =
+        std::min({inKnob.getX() - gap - sideMargin,
+                  std::max(w - 2 * sideMargin, 0) + sideMargin - gap - outKnob.getRight(), meterMaximum});
+    const bool meters = meterWidth >= meterMinimum;
     inputMeter.setVisible(meters);
     outputMeter.setVisible(meters);
     if (meters)
     {
-        inputMeter.setBounds(inKnob.getX() - mw - 14, 6, mw, kh);
-        outputMeter.setBounds(outKnob.getRight() + 14, 6, mw, kh);
+        inputMeter.setBounds(inKnob.getX() - meterWidth - gap, edge, meterWidth, rowHeight);
+        outputMeter.setBounds(outKnob.getRight() + gap, edge, meterWidth, rowHeight);
     }
 }
 

@@ -62,6 +62,13 @@ const juce::Colour separatorColour{0x1cb4bac6u};
 constexpr int toggleSlot = 78;
 constexpr int minimumKnobSlot = 54;
 
+// Layout, in design pixels: RESET at the title row's right end, the two halves below it.
+constexpr int margin = 14;
+constexpr int titleRowHeight = 32;
+constexpr int bottomMargin = 8;
+constexpr int resetWidth = 62;
+constexpr int resetHeight = 22;
+
 juce::Font captionFont()
 {
     return makeUiFont(10.5f, juce::Font::bold);
@@ -178,9 +185,10 @@ void PresetPanel::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    resetButton.setBounds(w - 76, 6, 62, 22);
+    resetButton.setBounds(w - resetWidth - margin, 6, resetWidth, resetHeight);
 
-    const juce::Rectangle<int> content(14, 32, std::max(w - 28, 0), std::max(h - 40, 0));
+    const juce::Rectangle<int> content(margin, titleRowHeight, std::max(w - 2 * margin, 0),
+                                       std::max(h - titleRowHeight - bottomMargin, 0));
     const auto upper = content.getHeight() / 2;
     layoutHalf(content.withHeight(upper), treatmentRows, treatmentCaptionArea, treatmentPills,
                currentTreatment);
