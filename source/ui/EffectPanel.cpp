@@ -41,18 +41,18 @@ std::vector<EffectPanel::Description> EffectPanel::standardPanels()
     };
 }
 
-EffectPanel::EffectPanel(EditorConnection& processor, const Description& description)
-    : EffectPanel(processor, description.title, description.onParameterId, description.knobs,
+EffectPanel::EffectPanel(EditorConnection& plugin, const Description& description)
+    : EffectPanel(plugin, description.title, description.onParameterId, description.knobs,
                   description.choiceParameterId, description.syncParameterId)
 {
 }
 
-EffectPanel::EffectPanel(EditorConnection& processor, const juce::String& panelTitle,
+EffectPanel::EffectPanel(EditorConnection& plugin, const juce::String& panelTitle,
                          const juce::String& onParameterId, const std::vector<KnobSpec>& knobSpecs,
                          const juce::String& choiceParameterId, const juce::String& syncParameterId)
     : title(panelTitle)
 {
-    auto& state = processor.parameterState();
+    auto& state = plugin.parameterState();
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     onButton.setButtonText("ON");

@@ -43,10 +43,10 @@ public:
     // REVERB, DELAY and DISTORTION, in the order the editor stacks them.
     static std::vector<Description> standardPanels();
 
-    EffectPanel(EditorConnection& processor, const juce::String& title, const juce::String& onParameterId,
+    EffectPanel(EditorConnection& plugin, const juce::String& title, const juce::String& onParameterId,
                 const std::vector<KnobSpec>& knobSpecs, const juce::String& choiceParameterId,
                 const juce::String& syncParameterId);
-    EffectPanel(EditorConnection& processor, const Description& description);
+    EffectPanel(EditorConnection& plugin, const Description& description);
     ~EffectPanel() override;
 
     void paint(juce::Graphics& g) override;

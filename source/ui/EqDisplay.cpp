@@ -34,16 +34,16 @@ const std::array<std::pair<double, const char*>, 8> frequencyGrid{{{50.0, "50"},
                                                                    {10000.0, "10k"}}};
 } // namespace
 
-EqDisplay::EqDisplay(EditorConnection& owner) : processor(owner)
+EqDisplay::EqDisplay(EditorConnection& owner) : plugin(owner)
 {
     outputBands.fill(SpectrumAnalyser::floorDb);
     for (size_t n = 0; n < numNodes; ++n)
     {
-        frequencyValues[n] = processor.parameterState().getRawParameterValue(eqFrequencyIds[n]);
-        qValues[n] = processor.parameterState().getRawParameterValue(eqQIds[n]);
-        gainValues[n] = processor.parameterState().getRawParameterValue(eqGainIds[n]);
+        frequencyValues[n] = plugin.parameterState().getRawParameterValue(eqFrequencyIds[n]);
+        qValues[n] = plugin.parameterState().getRawParameterValue(eqQIds[n]);
+        gainValues[n] = plugin.parameterState().getRawParameterValue(eqGainIds[n]);
         if (juce::String(eqModeIds[n]).isNotEmpty())
-            modeValues[n] = processor.parameterState().getRawParameterValue(eqModeIds[n]);
+            modeValues[n] = plugin.parameterState().getRawParameterValue(eqModeIds[n]);
     }
     startTimer(33);
 }
@@ -62,7 +62,7 @@ void EqDisplay::resized()
 
 void EqDisplay::timerCallback()
 {
-    analyser.analyse(processor.editorFeed().outputTap, outputBands, sampleRate());
+    analyser.analyse(plugin.editorFeed().outputTap, outputBands, sampleRate());
     // Everything the picture is drawn from besides the mouse, whose handlers repaint themselves.
     shown.begin();
     shown.addAll(outputBands, ShownValues::levelStepDb);
@@ -78,7 +78,7 @@ void EqDisplay::timerCallback()
 
 double EqDisplay::sampleRate() const
 {
-    const auto rate = processor.currentSampleRate();
+    const auto rate = plugin.currentSampleRate();
     return rate > 0.0 ? rate : 44100.0;
 }
 
@@ -157,7 +157,7 @@ int EqDisplay::hitTestNode(juce::Point<float> point) const
 
 juce::RangedAudioParameter* EqDisplay::parameter(const juce::String& parameterId) const
 {
-    return parameterId.isEmpty() ? nullptr : processor.parameterState().getParameter(parameterId);
+    return parameterId.isEmpty() ? nullptr : plugin.parameterState().getParameter(parameterId);
 }
 
 void EqDisplay::setNodeParameter(const juce::String& parameterId, float value)

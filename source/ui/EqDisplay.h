@@ -19,7 +19,7 @@ class EqDisplay : public juce::Component, public juce::Timer
 public:
     static constexpr int numNodes = 3;
 
-    explicit EqDisplay(EditorConnection& processor);
+    explicit EqDisplay(EditorConnection& plugin);
     ~EqDisplay() override;
 
     void resized() override;
@@ -72,7 +72,7 @@ private:
     void setWithGesture(const juce::String& parameterId, float value);
     juce::RangedAudioParameter* parameter(const juce::String& parameterId) const;
 
-    EditorConnection& processor;
+    EditorConnection& plugin;
     SpectrumAnalyser analyser;
     std::array<float, SpectrumAnalyser::numBands> outputBands{};
     std::array<std::atomic<float>*, numNodes> frequencyValues{};

@@ -31,14 +31,14 @@ constexpr int badgeHeightMaximum = 26;
 } // namespace
 
 EqPanel::EqPanel(EditorConnection& owner)
-    : processor(owner), display(owner), freqKnob(owner.parameterState(), eqFrequencyIds[0], "FREQ", true),
+    : plugin(owner), display(owner), freqKnob(owner.parameterState(), eqFrequencyIds[0], "FREQ", true),
       qKnob(owner.parameterState(), eqQIds[0], "Q", true),
       gainKnob(owner.parameterState(), eqGainIds[0], "GAIN", true)
 {
     addAndMakeVisible(display);
 
     onAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
-        processor.parameterState(), parameterId(Param::fxEqOn), onButton);
+        plugin.parameterState(), parameterId(Param::fxEqOn), onButton);
     addAndMakeVisible(onButton);
 
     for (auto* pill : {&hpPill, &lpPill})
@@ -76,16 +76,16 @@ int EqPanel::selectedMode() const
     const juce::String id(eqModeIds[node]);
     if (id.isEmpty())
         return EqMode::bell;
-    const auto* value = processor.parameterState().getRawParameterValue(id);
+    const auto* value = plugin.parameterState().getRawParameterValue(id);
     return value != nullptr ? static_cast<int>(value->load()) : EqMode::bell;
 }
 
 void EqPanel::rebindKnobs()
 {
     const auto node = static_cast<size_t>(display.getSelectedNode());
-    freqKnob.attach(processor.parameterState(), eqFrequencyIds[node]);
-    qKnob.attach(processor.parameterState(), eqQIds[node]);
-    gainKnob.attach(processor.parameterState(), eqGainIds[node]);
+    freqKnob.attach(plugin.parameterState(), eqFrequencyIds[node]);
+    qKnob.attach(plugin.parameterState(), eqQIds[node]);
+    gainKnob.attach(plugin.parameterState(), eqGainIds[node]);
     updateControls();
     repaint();
 }
@@ -95,7 +95,7 @@ void EqPanel::setSelectedMode(int mode)
     const juce::String id(eqModeIds[static_cast<size_t>(display.getSelectedNode())]);
     if (id.isEmpty())
         return;
-    if (auto* parameter = processor.parameterState().getParameter(id))
+    if (auto* parameter = plugin.parameterState().getParameter(id))
     {
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost(parameter->convertTo0to1(static_cast<float>(mode)));
@@ -109,7 +109,7 @@ void EqPanel::resetAllNodes()
     for (size_t node = 0; node < EqDisplay::numNodes; ++node)
         for (const auto* id : {eqFrequencyIds[node], eqQIds[node], eqGainIds[node], eqModeIds[node]})
             if (juce::String(id).isNotEmpty())
-                if (auto* parameter = processor.parameterState().getParameter(id))
+                if (auto* parameter = plugin.parameterState().getParameter(id))
                     parameter->setValueNotifyingHost(parameter->getDefaultValue());
 
     if (display.getSelectedNode() != 0)

@@ -12,7 +12,7 @@ class EditorConnection;
 class EqPanel : public juce::Component, public juce::Timer
 {
 public:
-    explicit EqPanel(EditorConnection& processor);
+    explicit EqPanel(EditorConnection& plugin);
     ~EqPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -34,7 +34,7 @@ public:
 private:
     int selectedMode() const;
 
-    EditorConnection& processor;
+    EditorConnection& plugin;
 
 public:
     EqDisplay display;

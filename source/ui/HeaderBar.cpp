@@ -32,7 +32,7 @@ void HeaderBar::LogoHit::mouseDown(const juce::MouseEvent&)
 }
 
 HeaderBar::HeaderBar(EditorConnection& owner, juce::Image logoImage)
-    : processor(owner), logo(std::move(logoImage)),
+    : plugin(owner), logo(std::move(logoImage)),
       inKnob(owner.parameterState(), parameterId(Param::inputGain), "IN"),
       outKnob(owner.parameterState(), parameterId(Param::level), "OUT")
 {
@@ -91,10 +91,10 @@ void HeaderBar::resized()
 
 void HeaderBar::timerCallback()
 {
-    const auto in1 = processor.editorFeed().inputPeak[1].exchange(0.0f);
-    const auto in0 = processor.editorFeed().inputPeak[0].exchange(0.0f);
+    const auto in1 = plugin.editorFeed().inputPeak[1].exchange(0.0f);
+    const auto in0 = plugin.editorFeed().inputPeak[0].exchange(0.0f);
     inputMeter.pushPeaks(in0, in1);
-    const auto out1 = processor.editorFeed().outputPeak[1].exchange(0.0f);
-    const auto out0 = processor.editorFeed().outputPeak[0].exchange(0.0f);
+    const auto out1 = plugin.editorFeed().outputPeak[1].exchange(0.0f);
+    const auto out0 = plugin.editorFeed().outputPeak[0].exchange(0.0f);
     outputMeter.pushPeaks(out0, out1);
 }

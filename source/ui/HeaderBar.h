@@ -22,7 +22,7 @@ public:
         std::function<void()> onClick;
     };
 
-    HeaderBar(EditorConnection& processor, juce::Image logoImage);
+    HeaderBar(EditorConnection& plugin, juce::Image logoImage);
     ~HeaderBar() override;
 
     void paint(juce::Graphics& g) override;
@@ -33,7 +33,7 @@ public:
 
     juce::Rectangle<float> getLogoArea() const { return logoArea; }
 
-    EditorConnection& processor;
+    EditorConnection& plugin;
     juce::Image logo;
 
 private:

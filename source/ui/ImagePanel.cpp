@@ -16,9 +16,9 @@ const juce::Colour errorColour{0xffff6b6bu};
 // Moves shorter than this per tick are not worth a repaint.
 constexpr float scanRepaintThreshold = 0.0005f;
 
-juce::RangedAudioParameter& parameterFor(EditorConnection& processor, const char* id)
+juce::RangedAudioParameter& parameterFor(EditorConnection& plugin, const char* id)
 {
-    auto* parameter = processor.parameterState().getParameter(id);
+    auto* parameter = plugin.parameterState().getParameter(id);
     jassert(parameter != nullptr);
     return *parameter;
 }
@@ -54,7 +54,7 @@ struct RowCursor
 };
 } // namespace
 
-ImagePanel::ImagePanel(EditorConnection& processorToUse) : processor(processorToUse)
+ImagePanel::ImagePanel(EditorConnection& pluginToUse) : plugin(pluginToUse)
 {
     onBrowse = [this] { openFileChooser(); };
 
@@ -63,7 +63,7 @@ ImagePanel::ImagePanel(EditorConnection& processorToUse) : processor(processorTo
     {
         box.addItemList(items, 1);
         addAndMakeVisible(box);
-        attachment = std::make_unique<juce::ComboBoxParameterAttachment>(parameterFor(processor, id), box);
+        attachment = std::make_unique<juce::ComboBoxParameterAttachment>(parameterFor(plugin, id), box);
     };
     setUpCombo(maskModeBox, parameterId(Param::maskMode), choiceTexts(Param::maskMode), maskModeAttachment);
     setUpCombo(scanSyncBox, parameterId(Param::scanSync), choiceTexts(Param::scanSync), scanSyncAttachment);
@@ -79,7 +79,7 @@ ImagePanel::ImagePanel(EditorConnection& processorToUse) : processor(processorTo
         slider.setPopupDisplayEnabled(true, true, nullptr, 2000);
         addAndMakeVisible(slider);
         slider.setColour(juce::Slider::rotarySliderFillColourId, Palette::accent);
-        attachment = std::make_unique<juce::SliderParameterAttachment>(parameterFor(processor, id), slider);
+        attachment = std::make_unique<juce::SliderParameterAttachment>(parameterFor(plugin, id), slider);
     };
     setUpSlider(strengthSlider, parameterId(Param::depth), strengthAttachment);
     setUpSlider(mixSlider, parameterId(Param::mix), mixAttachment);
@@ -97,7 +97,7 @@ ImagePanel::ImagePanel(EditorConnection& processorToUse) : processor(processorTo
         addAndMakeVisible(*label);
     }
 
-    scanSyncValue = processor.parameterState().getRawParameterValue(parameterId(Param::scanSync));
+    scanSyncValue = plugin.parameterState().getRawParameterValue(parameterId(Param::scanSync));
     startTimer(33);
 }
 
@@ -229,8 +229,8 @@ void ImagePanel::timerCallback()
 {
     freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
 
-    const auto snapshot = processor.maskSnapshot();
-    const auto position = processor.editorFeed().scanPosition.load();
+    const auto snapshot = plugin.maskSnapshot();
+    const auto position = plugin.editorFeed().scanPosition.load();
 
     if (snapshot.version == lastVersion)
     {
@@ -265,7 +265,7 @@ juce::Image ImagePanel::makePreviewImage(const ImageEngine::Grid& grid)
 
 void ImagePanel::loadFile(const juce::File& file)
 {
-    errorText = processor.loadPicture(file);
+    errorText = plugin.loadPicture(file);
     requestRepaint();
 }
 

@@ -16,7 +16,7 @@ class EditorConnection;
 class ImagePanel : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
 {
 public:
-    explicit ImagePanel(EditorConnection& processor);
+    explicit ImagePanel(EditorConnection& plugin);
     ~ImagePanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -52,7 +52,7 @@ public:
 private:
     void requestRepaint();
 
-    EditorConnection& processor;
+    EditorConnection& plugin;
     juce::Image previewImage;
     int lastVersion = -1;
     float lastScanPos = 0.0f;

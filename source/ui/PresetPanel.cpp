@@ -83,18 +83,18 @@ float textWidth(const juce::Font& font, const juce::String& text)
 }
 } // namespace
 
-PresetPanel::PresetPanel(EditorConnection& processorToUse)
-    : processor(processorToUse), treatmentPills(processor.parameterState(), parameterId(Param::treatment),
-                                                choiceTexts(Param::treatment), 24, 0, -1),
-      distortionPills(processor.parameterState(), parameterId(Param::distortion),
-                      choiceTexts(Param::distortion), 24, 1, 0)
+PresetPanel::PresetPanel(EditorConnection& pluginToUse)
+    : plugin(pluginToUse), treatmentPills(plugin.parameterState(), parameterId(Param::treatment),
+                                          choiceTexts(Param::treatment), 24, 0, -1),
+      distortionPills(plugin.parameterState(), parameterId(Param::distortion), choiceTexts(Param::distortion),
+                      24, 1, 0)
 {
     buildRows(treatmentRows, Half::treatment);
     buildRows(distortionRows, Half::distortion);
 
     const auto attachMode = [this](const juce::String& id, Half half)
     {
-        auto* parameter = processor.parameterState().getParameter(id);
+        auto* parameter = plugin.parameterState().getParameter(id);
         jassert(parameter != nullptr);
         auto attachment = std::make_unique<juce::ParameterAttachment>(
             *parameter, [this, half](float value) { modeChanged(half, value); }, nullptr);
@@ -116,7 +116,7 @@ PresetPanel::~PresetPanel() = default;
 
 void PresetPanel::buildRows(std::vector<Row>& rows, Half half)
 {
-    auto& state = processor.parameterState();
+    auto& state = plugin.parameterState();
     for (const auto& specs : half == Half::treatment ? treatmentSpecs() : distortionSpecs())
     {
         Row row;
@@ -173,7 +173,7 @@ void PresetPanel::modeChanged(Half half, float value)
 void PresetPanel::resetAll()
 {
     for (const auto* id : imageParameterIds)
-        if (auto* parameter = processor.parameterState().getParameter(id))
+        if (auto* parameter = plugin.parameterState().getParameter(id))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost(parameter->getDefaultValue());

@@ -16,7 +16,7 @@ class EditorConnection;
 class PresetPanel : public juce::Component
 {
 public:
-    explicit PresetPanel(EditorConnection& processor);
+    explicit PresetPanel(EditorConnection& plugin);
     ~PresetPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -71,7 +71,7 @@ private:
     void layoutHalf(juce::Rectangle<int> area, const std::vector<Row>& rows,
                     juce::Rectangle<int>& captionArea, PillGroup& pills, int index);
 
-    EditorConnection& processor;
+    EditorConnection& plugin;
     PillGroup treatmentPills;
     PillGroup distortionPills;
     juce::TextButton resetButton;

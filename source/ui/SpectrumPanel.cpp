@@ -55,7 +55,7 @@ bool canRead(const ImageEngine::Mask* mask)
 } // namespace
 
 SpectrumPanel::SpectrumPanel(EditorConnection& owner)
-    : processor(owner),
+    : plugin(owner),
       viewPills(owner.parameterState(), parameterId(Param::view), choiceTexts(Param::view), 22, 0, -1),
       viewValue(owner.parameterState().getRawParameterValue(parameterId(Param::view))),
       maskModeValue(owner.parameterState().getRawParameterValue(parameterId(Param::maskMode))),
@@ -79,7 +79,7 @@ int SpectrumPanel::currentView() const
 
 double SpectrumPanel::sampleRate() const
 {
-    const auto rate = processor.currentSampleRate();
+    const auto rate = plugin.currentSampleRate();
     return rate > 0.0 ? rate : 44100.0;
 }
 
@@ -101,14 +101,14 @@ void SpectrumPanel::timerCallback()
     shown.add(static_cast<float>(view));
     if (view == spectrumView)
     {
-        analyser.analyse(processor.editorFeed().inputTap, inputBands, sampleRate());
-        analyser.analyse(processor.editorFeed().outputTap, outputBands, sampleRate());
+        analyser.analyse(plugin.editorFeed().inputTap, inputBands, sampleRate());
+        analyser.analyse(plugin.editorFeed().outputTap, outputBands, sampleRate());
         shown.addAll(inputBands, ShownValues::levelStepDb);
         shown.addAll(outputBands, ShownValues::levelStepDb);
     }
     else if (view == spectrogramView)
     {
-        analyser.analyse(processor.editorFeed().outputTap, outputBands, sampleRate());
+        analyser.analyse(plugin.editorFeed().outputTap, outputBands, sampleRate());
         const auto previous = (spectrogramColumn + spectrogramWidth - 1) % spectrogramWidth;
         pushSpectrogramColumn();
         // Scrolling a picture whose columns are all alike changes nothing on screen.
@@ -123,8 +123,8 @@ void SpectrumPanel::timerCallback()
     }
     else
     {
-        const auto snapshot = processor.maskSnapshot();
-        const auto scan = processor.editorFeed().scanPosition.load();
+        const auto snapshot = plugin.maskSnapshot();
+        const auto scan = plugin.editorFeed().scanPosition.load();
         const auto mode =
             maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
         const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
@@ -297,8 +297,8 @@ void SpectrumPanel::drawEqCurve(juce::Graphics& g)
         g.drawHorizontalLine(static_cast<int>(yForCurveLevel(static_cast<float>(level))), x0, x0 + w);
     }
 
-    const auto snapshot = processor.maskSnapshot();
-    const auto scan = processor.editorFeed().scanPosition.load();
+    const auto snapshot = plugin.maskSnapshot();
+    const auto scan = plugin.editorFeed().scanPosition.load();
     const auto mode = maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
     const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
 

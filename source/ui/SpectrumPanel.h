@@ -21,7 +21,7 @@ public:
     static constexpr int spectrogramHeight = SpectrumAnalyser::numBands;
     using Bands = std::array<float, SpectrumAnalyser::numBands>;
 
-    explicit SpectrumPanel(EditorConnection& processor);
+    explicit SpectrumPanel(EditorConnection& plugin);
     ~SpectrumPanel() override;
 
     void paint(juce::Graphics& g) override;
@@ -64,7 +64,7 @@ private:
     void drawSpectrogram(juce::Graphics& g);
     juce::Path bandPath(const Bands& levels, bool curveAxis) const;
 
-    EditorConnection& processor;
+    EditorConnection& plugin;
     PillGroup viewPills;
     std::atomic<float>* viewValue = nullptr;
     std::atomic<float>* maskModeValue = nullptr;

@@ -129,7 +129,7 @@ void TessarineEditor::parentHierarchyChanged()
         peer->setCurrentRenderingEngine(0);
 }
 
-juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& processor)
+juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& plugin)
 {
-    return new TessarineEditor(processor);
+    return new TessarineEditor(plugin);
 }

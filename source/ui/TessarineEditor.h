@@ -24,7 +24,7 @@ public:
     static constexpr int designWidth = 1120;
     static constexpr int designHeight = 830;
 
-    explicit TessarineEditor(EditorConnection& processor);
+    explicit TessarineEditor(EditorConnection& plugin);
     ~TessarineEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -59,4 +59,4 @@ private:
 };
 
 // The processor's editor factory: the plug-in window for it.
-juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& processor);
+juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& plugin);
