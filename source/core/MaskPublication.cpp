@@ -4,33 +4,33 @@ void MaskPublication::publish(GridPtr newGrid, MaskPtr newMask)
 {
     std::vector<MaskPtr> released;
     {
-        const juce::SpinLock::ScopedLockType lock(slotLock);
-        released.swap(retired);
-        retired.reserve(retiredCapacity);
-        grid = std::move(newGrid);
-        mask = std::move(newMask);
-        version.fetch_add(1);
+        const juce::SpinLock::ScopedLockType lock(maskSlotLock);
+        released.swap(retiredMasks);
+        retiredMasks.reserve(retiredCapacity);
+        publishedGrid = std::move(newGrid);
+        publishedMask = std::move(newMask);
+        publishedVersion.fetch_add(1);
     }
     released.clear();
 }
 
 MaskPublication::Snapshot MaskPublication::snapshot() const
 {
-    const juce::SpinLock::ScopedLockType lock(slotLock);
-    return {grid, mask, version.load()};
+    const juce::SpinLock::ScopedLockType lock(maskSlotLock);
+    return {publishedGrid, publishedMask, publishedVersion.load()};
 }
 
-void MaskPublication::pickUp(MaskPtr& current, int& currentVersion) noexcept
+void MaskPublication::pickUpNewMask(MaskPtr& current, int& currentVersion) noexcept
 {
-    if (version.load() == currentVersion)
+    if (publishedVersion.load() == currentVersion)
         return;
 
-    const juce::SpinLock::ScopedTryLockType lock(slotLock);
+    const juce::SpinLock::ScopedTryLockType lock(maskSlotLock);
     if (!lock.isLocked())
         return;
 
-    if (current != nullptr && retired.size() < retired.capacity())
-        retired.push_back(std::move(current));
-    current = mask;
-    currentVersion = version.load();
+    if (current != nullptr && retiredMasks.size() < retiredMasks.capacity())
+        retiredMasks.push_back(std::move(current));
+    current = publishedMask;
+    currentVersion = publishedVersion.load();
 }

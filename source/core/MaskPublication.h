@@ -10,8 +10,8 @@
 #include <vector>
 
 // The hand-over of rebuilt masks from the worker to the audio thread and the editor. The audio thread takes
-// a new mask with the one try-lock it ever makes, and never frees one: what it lets go of is retired here
-// and released on the worker's next publication.
+// a new mask with the one try-lock it ever makes, and never frees one: what it lets go of is retiredMasks
+// here and released on the worker's next publication.
 class MaskPublication
 {
 public:
@@ -27,7 +27,7 @@ public:
 
     static constexpr int retiredCapacity = 64;
 
-    MaskPublication() { retired.reserve(retiredCapacity); }
+    MaskPublication() { retiredMasks.reserve(retiredCapacity); }
 
     // The worker.
     void publish(GridPtr grid, MaskPtr mask);
@@ -36,12 +36,12 @@ public:
     Snapshot snapshot() const;
 
     // Audio thread: swaps in the newest mask when there is one and the slot is free.
-    void pickUp(MaskPtr& current, int& currentVersion) noexcept;
+    void pickUpNewMask(MaskPtr& current, int& currentVersion) noexcept;
 
 private:
-    juce::SpinLock slotLock;
-    GridPtr grid;
-    MaskPtr mask;
-    std::vector<MaskPtr> retired;
-    std::atomic<int> version{0};
+    juce::SpinLock maskSlotLock;
+    GridPtr publishedGrid;
+    MaskPtr publishedMask;
+    std::vector<MaskPtr> retiredMasks;
+    std::atomic<int> publishedVersion{0};
 };

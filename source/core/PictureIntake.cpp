@@ -11,7 +11,7 @@ juce::String PictureIntake::decode(const juce::MemoryBlock& bytes, const juce::S
         return "Unsupported image. Use PNG, JPEG or GIF.";
 
     auto decoded = std::make_shared<const ImageEngine::Grid>(ImageEngine::makeGrid(picture));
-    const juce::ScopedLock scoped(lock);
+    const juce::ScopedLock scoped(imageLock);
     sourceGrid = std::move(decoded);
     imageBytes = bytes;
     imageName = name;
@@ -20,12 +20,12 @@ juce::String PictureIntake::decode(const juce::MemoryBlock& bytes, const juce::S
 
 PictureIntake::GridPtr PictureIntake::grid() const
 {
-    const juce::ScopedLock scoped(lock);
+    const juce::ScopedLock scoped(imageLock);
     return sourceGrid;
 }
 
 PictureIntake::Saved PictureIntake::saved() const
 {
-    const juce::ScopedLock scoped(lock);
+    const juce::ScopedLock scoped(imageLock);
     return {imageName, imageBytes};
 }

@@ -27,7 +27,7 @@ public:
     Saved saved() const;
 
 private:
-    juce::CriticalSection lock;
+    juce::CriticalSection imageLock;
     GridPtr sourceGrid;
     juce::MemoryBlock imageBytes;
     juce::String imageName;

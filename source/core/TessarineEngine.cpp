@@ -118,7 +118,7 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
     const auto n = buffer.getNumSamples();
     const auto channels = buffer.getNumChannels();
 
-    masks.pickUp(audioMask, audioVersion);
+    masks.pickUpNewMask(audioMask, audioVersion);
 
     auto ppq = context.ppq;
     const auto bpm = context.bpm;
