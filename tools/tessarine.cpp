@@ -34,6 +34,7 @@ namespace
 void printUsage()
 {
     std::cout << "usage:\n";
+    std::cout << "  tessarine --version\n";
     for (const auto& command : allCommands())
         std::cout << "  " << command.usage << "\n";
 }
@@ -45,6 +46,11 @@ int CommandLine::run(const juce::StringArray& args)
     {
         printUsage();
         return args.size() < 2 ? exitUsage : 0;
+    }
+    if (args[1] == "--version")
+    {
+        std::cout << "tessarine " << JucePlugin_VersionString << "\n";
+        return 0;
     }
     for (const auto& command : allCommands())
     {

@@ -21,6 +21,15 @@ namespace
 constexpr int factoryLatency = 2048;
 constexpr int expectedParameterCount = 59;
 
+// An installed copy is tested by naming it in TESSARINE_VST3 and TESSARINE_CLI; otherwise the build's own.
+juce::String builtOrNamed(const char* variable, const char* built)
+{
+    const auto named = juce::SystemStats::getEnvironmentVariable(variable, {});
+    return named.isNotEmpty() ? named : juce::String(built);
+}
+const juce::String vst3Path = builtOrNamed("TESSARINE_VST3", TESSARINE_VST3_PATH);
+const juce::String cliPath = builtOrNamed("TESSARINE_CLI", TESSARINE_CLI_PATH);
+
 struct ExpectedParameter
 {
     juce::String id;
@@ -33,9 +42,9 @@ struct ExpectedParameter
 std::vector<ExpectedParameter> parametersFromCli()
 {
     juce::ChildProcess cli;
-    if (!cli.start(juce::StringArray{TESSARINE_CLI_PATH, "params", "--json"}, juce::ChildProcess::wantStdOut))
+    if (!cli.start(juce::StringArray{cliPath, "params", "--json"}, juce::ChildProcess::wantStdOut))
     {
-        ADD_FAILURE() << "could not start " << TESSARINE_CLI_PATH;
+        ADD_FAILURE() << "could not start " << cliPath;
         return {};
     }
     const auto text = cli.readAllProcessOutput();
@@ -64,7 +73,7 @@ const juce::PluginDescription& description()
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, TESSARINE_VST3_PATH);
+        format.findAllTypesForFile(types, vst3Path);
         return types.isEmpty() ? juce::PluginDescription{} : *types.getFirst();
     }();
     return found;
@@ -75,7 +84,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin(double sampleRate = 48000.
     juce::VST3PluginFormat format;
     juce::String error;
     auto instance = format.createInstanceFromDescription(description(), sampleRate, blockSize, error);
-    EXPECT_NE(instance, nullptr) << "could not load " << TESSARINE_VST3_PATH << ": " << error;
+    EXPECT_NE(instance, nullptr) << "could not load " << vst3Path << ": " << error;
     return instance;
 }
 
@@ -143,10 +152,10 @@ void processSilence(juce::AudioPluginInstance& instance, int blockSize)
 TEST(Vst3Host, IdentifiesAsStereoEffectFromBrondale)
 {
     const auto& desc = description();
-    ASSERT_EQ(desc.pluginFormatName, "VST3") << "no VST3 plug-in found in " << TESSARINE_VST3_PATH;
+    ASSERT_EQ(desc.pluginFormatName, "VST3") << "no VST3 plug-in found in " << vst3Path;
     EXPECT_EQ(desc.name, "Tessarine");
     EXPECT_EQ(desc.manufacturerName, "Brondale Studios");
-    EXPECT_EQ(desc.version, "1.1.0");
+    EXPECT_EQ(desc.version, TESSARINE_PROJECT_VERSION);
     EXPECT_TRUE(desc.category.contains("Fx")) << desc.category;
     EXPECT_FALSE(desc.isInstrument);
 

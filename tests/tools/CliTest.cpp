@@ -33,6 +33,14 @@ TEST_F(CliFixture, ParamsJsonDescribesEveryParameterInHostOrder)
 }
 
 // The range ends 'params' prints are accepted by --set: a float end such as 0.3 is not below itself.
+// Packages, installers and the man page take the version from here.
+TEST_F(CliFixture, VersionIsTheProjectVersion)
+{
+    const auto r = run({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, juce::String("tessarine ") + TESSARINE_PROJECT_VERSION + "\n");
+}
+
 TEST_F(CliFixture, EveryNumberParameterTakesBothEndsOfItsRange)
 {
     const auto json = juce::JSON::parse(run({"params", "--json"}).output);

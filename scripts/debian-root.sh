@@ -1,0 +1,74 @@
+# Throwaway Debian roots for the stages that test on a system other than this one; sourced, needs root.
+# The bare base root of each release, the downloaded packages and the compiler cache are kept in
+# TESSARINE_DEBIAN_CACHE (default /var/cache/tessarine), so later roots start in seconds; each root itself is
+# new and removed on exit (TESSARINE_DEBIAN_KEEP=1 keeps it, to look into a failure).
+
+debian_cache=${TESSARINE_DEBIAN_CACHE:-/var/cache/tessarine}
+debian_root=
+debian_mounts=()
+
+debian_cleanup() {
+    for ((i = ${#debian_mounts[@]} - 1; i >= 0; i--)); do
+        umount -l "${debian_mounts[i]}" 2>/dev/null || true
+    done
+    if [ -z "$debian_root" ]; then
+        return
+    elif [ "${TESSARINE_DEBIAN_KEEP:-}" = 1 ]; then
+        echo "== root kept in $debian_root (TESSARINE_DEBIAN_KEEP=1)"
+    else
+        rm -rf --one-file-system "$debian_root"
+    fi
+}
+
+debian_bind() { # source target
+    mkdir -p "$2"
+    mount --bind "$1" "$2"
+    debian_mounts+=("$2")
+}
+
+# debian_new_root CODENAME: a fresh root made from the cached base (made once, from the archive this machine's
+# apt already uses), with a clone of the committed tree in /src and apt's downloads kept in the cache.
+debian_new_root() {
+    local codename=$1 base="$debian_cache/$1-base" mirror
+    if ! command -v debootstrap >/dev/null; then
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
+    fi
+    mkdir -p "$debian_cache/apt-archives/partial" "$debian_cache/ccache"
+    if [ ! -f "$base/.complete" ]; then
+        echo "== $codename: making the base root (once)"
+        mirror=${TESSARINE_DEBIAN_MIRROR:-$(scripts/debian-mirror)}
+        rm -rf "$base"
+        debootstrap --variant=minbase "$codename" "$base" "$mirror"
+        touch "$base/.complete"
+    fi
+
+    debian_root=$(mktemp -d "/var/tmp/tessarine-$codename.XXXXXX")
+    trap debian_cleanup EXIT
+    echo "== $codename: fresh root in $debian_root"
+    cp -a "$base/." "$debian_root/"
+    rm -f "$debian_root/.complete"
+    git clone -q "file://$PWD" "$debian_root/src"
+    cp /etc/resolv.conf "$debian_root/etc/resolv.conf"
+    echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$debian_root/etc/apt/apt.conf.d/10keep"
+    debian_bind "$debian_cache/apt-archives" "$debian_root/var/cache/apt/archives"
+    debian_bind "$debian_cache/ccache" "$debian_root/ccache"
+    mount -t proc proc "$debian_root/proc" && debian_mounts+=("$debian_root/proc")
+    debian_bind /dev "$debian_root/dev"
+    debian_bind /dev/pts "$debian_root/dev/pts"
+    mount -t tmpfs tmpfs "$debian_root/dev/shm" && debian_mounts+=("$debian_root/dev/shm")
+}
+
+# in_root COMMANDS: runs bash commands in the root's /src with a clean environment.
+in_root() {
+    chroot "$debian_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive CCACHE_DIR=/ccache CI="${CI:-}" bash -c "set -euo pipefail; cd /src; $1"
+}
+
+# Re-runs the calling script as root through sudo when needed.
+debian_need_root() {
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "$(basename "$0"): needs root (or sudo) for debootstrap and chroot" >&2; exit 1; }
+        exec sudo DEBIAN_FRONTEND=noninteractive "$0" "$@"
+    fi
+}
