@@ -29,12 +29,15 @@ debian_bind() { # source target
 # debian_new_root CODENAME: a fresh root made from the cached base (made once, from the archive this machine's
 # apt already uses), with a clone of the committed tree in /src and apt's downloads kept in the cache.
 debian_new_root() {
-    local codename=$1 base="$debian_cache/$1-base" mirror
+    local codename=$1 base="$debian_cache/$1-base" mirror lock
     if ! command -v debootstrap >/dev/null; then
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
     fi
-    mkdir -p "$debian_cache/apt-archives/partial" "$debian_cache/ccache"
+    mkdir -p "$debian_cache/$codename-archives/partial" "$debian_cache/ccache"
+    # The background preparation and a stage may both get here first.
+    exec {lock}>"$base.lock"
+    flock "$lock"
     if [ ! -f "$base/.complete" ]; then
         echo "== $codename: making the base root (once)"
         mirror=${TESSARINE_DEBIAN_MIRROR:-$(scripts/debian-mirror)}
@@ -42,6 +45,7 @@ debian_new_root() {
         debootstrap --variant=minbase "$codename" "$base" "$mirror"
         touch "$base/.complete"
     fi
+    exec {lock}>&-
 
     debian_root=$(mktemp -d "/var/tmp/tessarine-$codename.XXXXXX")
     trap debian_cleanup EXIT
@@ -51,7 +55,7 @@ debian_new_root() {
     git clone -q "file://$PWD" "$debian_root/src"
     cp /etc/resolv.conf "$debian_root/etc/resolv.conf"
     echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$debian_root/etc/apt/apt.conf.d/10keep"
-    debian_bind "$debian_cache/apt-archives" "$debian_root/var/cache/apt/archives"
+    debian_bind "$debian_cache/$codename-archives" "$debian_root/var/cache/apt/archives"
     debian_bind "$debian_cache/ccache" "$debian_root/ccache"
     mount -t proc proc "$debian_root/proc" && debian_mounts+=("$debian_root/proc")
     debian_bind /dev "$debian_root/dev"
