@@ -36,16 +36,32 @@ AudioFileReader::AudioFileReader(const juce::File& file) : name(file.getFileName
 
 void AudioFileReader::readNext(juce::AudioBuffer<float>& buffer, int start, int n)
 {
-    interleaved.resize(static_cast<size_t>(n * numChannels));
-    const auto got = static_cast<int>(sf_readf_float(handle.get(), interleaved.data(), n));
-    if (got < n && sf_error(handle.get()) != SF_ERR_NO_ERROR)
-        fail(exitFailure, "Couldn't read " + name + ": " + juce::String(sf_strerror(handle.get())));
-    for (int c = 0; c < numChannels; ++c)
+    constexpr int chunkFrames = 32768;
+    interleaved.resize(static_cast<size_t>(chunkFrames * numChannels));
+    for (int done = 0; done < n;)
     {
-        auto* dest = buffer.getWritePointer(c, start);
-        for (int i = 0; i < got; ++i)
-            dest[i] = interleaved[static_cast<size_t>(i * numChannels + c)];
-        std::fill(dest + got, dest + n, 0.0f);
+        if (used == buffered)
+        {
+            buffered = static_cast<int>(sf_readf_float(handle.get(), interleaved.data(), chunkFrames));
+            used = 0;
+            if (buffered < chunkFrames && sf_error(handle.get()) != SF_ERR_NO_ERROR)
+                fail(exitFailure, "Couldn't read " + name + ": " + juce::String(sf_strerror(handle.get())));
+            if (buffered == 0)
+            {
+                for (int c = 0; c < numChannels; ++c)
+                    buffer.clear(c, start + done, n - done);
+                return;
+            }
+        }
+        const auto take = std::min(n - done, buffered - used);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* dest = buffer.getWritePointer(c, start + done);
+            for (int i = 0; i < take; ++i)
+                dest[i] = interleaved[static_cast<size_t>((used + i) * numChannels + c)];
+        }
+        used += take;
+        done += take;
     }
 }
 } // namespace CommandLine

@@ -41,6 +41,9 @@ private:
     int numChannels = 0;
     double rate = 0.0;
     juce::int64 frames = 0;
+    // Read ahead in large chunks: a render asks for a block at a time.
     std::vector<float> interleaved;
+    int buffered = 0;
+    int used = 0;
 };
 } // namespace CommandLine

@@ -10,6 +10,9 @@ CheckedFileStream::CheckedFileStream(const juce::File& target)
 {
     if (file == nullptr)
         failed();
+    // Rendered audio arrives in blocks of a few kilobytes; write it in fewer, larger calls.
+    else if (std::setvbuf(file, nullptr, _IOFBF, 1 << 18) != 0)
+        failed();
 }
 
 CheckedFileStream::~CheckedFileStream()

@@ -28,9 +28,14 @@ Options parseOptions(const juce::StringArray& args, int start, const juce::Strin
                 fail(exitUsage, arg + " needs a value");
             const auto& next = args[++i];
             if (arg == "--set")
+            {
                 options.sets.add(next);
+            }
             else
+            {
                 options.values[arg] = next;
+                options.repeated[arg].add(next);
+            }
             continue;
         }
         fail(exitUsage, "unknown option '" + arg + "'");

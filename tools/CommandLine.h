@@ -31,7 +31,8 @@ struct CommandError
 struct Options
 {
     juce::StringArray sets;
-    std::map<juce::String, juce::String> values;
+    std::map<juce::String, juce::String> values;        // the last of each
+    std::map<juce::String, juce::StringArray> repeated; // all of each, in order
     std::set<juce::String> flags;
 };
 

@@ -13,6 +13,8 @@ struct Command
 
 int runParams(const juce::StringArray& args);
 int runRender(const juce::StringArray& args);
+// Renders each input in a process of its own, as many at once as asked.
+int runRenderBatch(const juce::StringArray& args, const CommandLine::Options& options);
 int runGrid(const juce::StringArray& args);
 int runMask(const juce::StringArray& args);
 int runState(const juce::StringArray& args);

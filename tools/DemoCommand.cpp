@@ -1,4 +1,4 @@
-#include "WavFileWriter.h"
+#include "AudioFileWriter.h"
 #include "Commands.h"
 #include "DemoData.h"
 #include "DemoSignal.h"
@@ -33,7 +33,8 @@ int runDemo(const juce::StringArray& args)
                                                     static_cast<size_t>(DemoData::demopicture_pngSize)));
                     });
     const auto signal = makeDemoSignal(rate, seconds);
-    writeAtomically(input, [&](const juce::File& temp) { return writeWavFile(temp, signal, rate); });
+    writeAtomically(input, [&](const juce::File& temp)
+                    { return writeAudioFile(temp, OutputFormat{}, signal, rate); });
 
     const auto rendered =
         run({args[0], "render", "--in", input.getFullPathName(), "--out", output.getFullPathName(), "--image",

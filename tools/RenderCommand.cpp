@@ -1,5 +1,5 @@
 #include "AudioFileReader.h"
-#include "WavFileWriter.h"
+#include "AudioFileWriter.h"
 #include "Commands.h"
 
 #include <cmath>
@@ -23,11 +23,23 @@ double delaySeconds(TessarineProcessor& processor, double bpm)
 
 int runRender(const juce::StringArray& args)
 {
-    const auto options = parseOptions(
-        args, 2, {"--in", "--out", "--image", "--state", "--bpm", "--ppq-start", "--block", "--tail"},
-        {"--stopped", "--no-compensate"});
+    const auto options = parseOptions(args, 2,
+                                      {"--in", "--out", "--image", "--state", "--bpm", "--ppq-start",
+                                       "--block", "--tail", "--bits", "--out-dir", "--format", "--jobs"},
+                                      {"--stopped", "--no-compensate", "--no-dither"});
+    const auto& ins = options.repeated.count("--in") != 0 ? options.repeated.at("--in") : juce::StringArray{};
+    if (options.values.count("--out-dir") != 0 || ins.size() > 1)
+        return runRenderBatch(args, options);
+    for (const auto* batchOnly : {"--format", "--jobs"})
+        if (options.values.count(batchOnly) != 0)
+            fail(exitUsage,
+                 juce::String(batchOnly) + " goes with --out-dir; with --out the extension sets the format");
+
     const auto inFile = fileArgument(requiredOption(options, "--in"));
     const auto outFile = fileArgument(requiredOption(options, "--out"));
+    if (outFile.isDirectory())
+        fail(exitFailure, "Couldn't write " + outFile.getFullPathName() + ": it is a folder");
+    const auto format = outputFormatFor(outFile.getFileExtension(), options);
     const auto bpm = numberOption(options, "--bpm", 120.0, 1.0, 999.0);
     const auto ppqStart = numberOption(options, "--ppq-start", 0.0, -1.0e9, 1.0e9);
     const auto block = static_cast<int>(numberOption(options, "--block", 512.0, 1.0, 65536.0));
@@ -80,7 +92,7 @@ int runRender(const juce::StringArray& args)
         outFile,
         [&](const juce::File& temp)
         {
-            WavFileWriter writer(temp, rate, channels);
+            AudioFileWriter writer(temp, format, rate, channels, total);
             juce::AudioBuffer<float> buffer(channels, block);
             juce::MidiBuffer midi;
             juce::int64 done = 0;

@@ -10,10 +10,11 @@ const std::vector<Command>& allCommands()
     static const std::vector<Command> commands{
         {"params", "tessarine params [--json]", "list the parameters", runParams},
         {"render",
-         "tessarine render --in FILE --out FILE [--set ID=VALUE]... [--image FILE] [--state FILE]\n"
-         "                 [--bpm N] [--ppq-start Q] [--stopped] [--block N] [--no-compensate]\n"
-         "                 [--tail SECONDS|auto]",
-         "process an audio file", runRender},
+         "tessarine render --in FILE --out FILE.wav|.aiff|.flac [--bits 16|24|32f] [--no-dither]\n"
+         "                 [--set ID=VALUE]... [--image FILE] [--state FILE] [--bpm N] [--ppq-start Q]\n"
+         "                 [--stopped] [--block N] [--no-compensate] [--tail SECONDS|auto]\n"
+         "tessarine render --in FILE|FOLDER... --out-dir DIR [--format wav|aiff|flac] [--jobs N] [...]",
+         "process an audio file, or many with the same settings", runRender},
         {"grid", "tessarine grid --image FILE [--set ID=VALUE]... --out FILE.png|FILE.pfm",
          "write the processed picture grid", runGrid},
         {"mask", "tessarine mask --image FILE [--set ID=VALUE]... --out FILE.pfm",

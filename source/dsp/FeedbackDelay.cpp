@@ -7,9 +7,10 @@ void FeedbackDelay::prepare(int maxDelaySamples)
 {
     maximum = std::max(1, maxDelaySamples);
     size = maximum + 1;
+    // assign() leaves the lines silent already; reset() would clear megabytes a second time.
     for (auto& line : lines)
         line.assign(static_cast<size_t>(size), 0.0f);
-    reset();
+    writeIndex.fill(0);
 }
 
 void FeedbackDelay::reset() noexcept

@@ -4,16 +4,23 @@
 
 #include <cmath>
 
+// Not the full four seconds here: prepare() allocates them again for the real rate, and clearing megabytes
+// twice was a tenth of a short render's time.
 PostChain::PostChain()
 {
-    prepare(sampleRate);
+    prepare(sampleRate, 0.05);
 }
 
 void PostChain::prepare(double newSampleRate)
 {
+    prepare(newSampleRate, 4.0);
+}
+
+void PostChain::prepare(double newSampleRate, double longestEchoSeconds)
+{
     sampleRate = newSampleRate;
 
-    delayLine.prepare(static_cast<int>(4.0 * sampleRate));
+    delayLine.prepare(static_cast<int>(longestEchoSeconds * sampleRate));
 
     reverb.prepare(sampleRate);
     eq.prepare(sampleRate);

@@ -16,7 +16,8 @@ class PostChain
 public:
     static constexpr int maxBlockSize = 1024;
 
-    // Ready to run at 44.1 kHz straight away; prepare again for the real rate.
+    // Safe to run at 44.1 kHz straight away, with echoes of at most 50 ms; prepare() for the real rate sizes
+    // the echo line for the longest delay.
     PostChain();
 
     void prepare(double newSampleRate);
@@ -25,6 +26,7 @@ public:
     void process(juce::AudioBuffer<float>& subBlock, const PostChainParams& params) noexcept;
 
 private:
+    void prepare(double newSampleRate, double longestEchoSeconds);
     void processDrive(juce::AudioBuffer<float>& subBlock, int numChannels,
                       const PostChainParams& params) noexcept;
     void processDelay(juce::AudioBuffer<float>& subBlock, int numChannels,

@@ -3,7 +3,8 @@
 namespace
 {
 // What each saved state of an earlier version renders is kept beside it (see make-fixtures.sh there); the
-// same state, input and options must render the same bytes in every later version.
+// same state, input and options must render the same samples, bit for bit, in every later version (the
+// file's header may change with the writer).
 TEST_F(CliFixture, EarlierStatesRenderTheAudioTheyRenderedWhenSaved)
 {
     const juce::File fixtures(TESSARINE_SAVED_STATES);
@@ -15,11 +16,11 @@ TEST_F(CliFixture, EarlierStatesRenderTheAudioTheyRenderedWhenSaved)
         const auto r = run({"render", "--in", fixtures.getChildFile("input.wav").getFullPathName(), "--out",
                             out, "--state", state.getFullPathName(), "--bpm", "400", "--tail", "0"});
         ASSERT_EQ(r.exitCode, 0) << state.getFileName() << ": " << r.output;
-        juce::MemoryBlock rendered;
-        juce::MemoryBlock expected;
-        ASSERT_TRUE(juce::File(out).loadFileAsData(rendered));
-        ASSERT_TRUE(state.withFileExtension("wav").loadFileAsData(expected)) << state.getFileName();
-        EXPECT_TRUE(rendered == expected) << state.getFileName() << " renders differently";
+        const auto rendered = readWav(out);
+        const auto expected = readWav(state.withFileExtension("wav").getFullPathName());
+        ASSERT_FALSE(expected.samples.empty()) << state.getFileName();
+        EXPECT_EQ(rendered.rate, expected.rate) << state.getFileName();
+        EXPECT_TRUE(rendered.samples == expected.samples) << state.getFileName() << " renders differently";
     }
 }
 } // namespace

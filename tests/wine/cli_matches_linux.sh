@@ -2,8 +2,10 @@
 # The Windows command line under Wine and the Linux one, given the same input, must agree:
 #   mask      the masks of one picture as PNG, JPEG and GIF are byte for byte the same;
 #   render    the audio for a test signal and a picture differs by less than -100 dB of its peak;
-#   snapshot  the editor's panels are drawn in the same colours.
-# usage: cli_matches_linux.sh WINDOWS-CLI LINUX-CLI PICTURE mask|render|snapshot WORK-DIR
+#   snapshot  the editor's panels are drawn in the same colours;
+#   formats   the Windows one writes 16- and 24-bit WAV and AIFF as the Linux one does, renders a batch, and
+#             refuses FLAC output, which its libsndfile cannot write, saying so.
+# usage: cli_matches_linux.sh WINDOWS-CLI LINUX-CLI PICTURE mask|render|snapshot|formats WORK-DIR
 set -euo pipefail
 win_cli=$1 linux_cli=$2 picture=$3 check=$4 work=$5
 
@@ -81,6 +83,31 @@ snapshot)
     [ "$(pixel linux.png 22 51)" != "$(pixel linux.png 734 400)" ] || fail "panel and gap look the same"
     differing=$(compare -metric AE -fuzz 8% win.png linux.png null: 2>&1 || true)
     echo "pixels differing by more than 8%: $differing of $(identify -format '%[fx:w*h]' linux.png)"
+    ;;
+formats)
+    sox -n -r 44100 -b 24 -c 2 in.wav synth 1 sine 330 vol 0.5
+    cp in.wav second.wav
+    for out in pcm16.wav pcm24.aiff; do
+        bits=${out//[!0-9]/}
+        run_win render --in in.wav --out "win-$out" --bits "$bits" --tail 0.5
+        run_linux render --in in.wav --out "linux-$out" --bits "$bits" --tail 0.5
+        for f in "win-$out" "linux-$out"; do
+            [ "$(soxi -b "$f")" = "$bits" ] || fail "$f is not $bits-bit: $(soxi "$f")"
+        done
+        [ "$(soxi -t "win-$out")" = "$(soxi -t "linux-$out")" ] || fail "win-$out and linux-$out differ in type"
+        [ "$(soxi -s "win-$out")" = "$(soxi -s "linux-$out")" ] || fail "win-$out and linux-$out differ in length"
+        echo "$out: $(soxi -t "win-$out"), $bits bits, $(soxi -s "win-$out") samples from both"
+    done
+    mkdir batch
+    run_win render --in in.wav --in second.wav --out-dir batch --format aiff --jobs 2
+    [ -s batch/in.aiff ] && [ -s batch/second.aiff ] || fail "the batch did not write both files: $(ls batch)"
+    cmp batch/in.aiff batch/second.aiff || fail "the same input rendered differently in one batch"
+    code=0
+    wine "$win_cli" render --in in.wav --out out.flac >flac.txt 2>&1 || code=$?
+    [ "$code" = 2 ] || fail "asked for FLAC, tessarine.exe exited with $code: $(cat flac.txt)"
+    grep -q "this build cannot write .flac files" flac.txt || fail "the FLAC refusal does not say why: $(cat flac.txt)"
+    [ ! -e out.flac ] || fail "the refused FLAC output exists"
+    echo "FLAC refused: $(tr -d '\r' <flac.txt)"
     ;;
 *) fail "unknown check $check" ;;
 esac
