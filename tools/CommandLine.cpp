@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "core/LookLibrary.h"
+
 #include <cmath>
 #include <limits>
 
@@ -168,6 +170,17 @@ void loadPicture(TessarineProcessor& processor, const Options& options)
     const auto it = options.values.find("--image");
     if (it == options.values.end())
         return;
+    if (it->second.startsWith(builtinPrefix))
+    {
+        const auto name = it->second.fromFirstOccurrenceOf(builtinPrefix, false, false);
+        const auto bytes = LookLibrary::picture(name);
+        if (!bytes)
+            fail(exitUsage, "no built-in picture called '" + name + "' (run 'tessarine looks' for the list)");
+        const auto error = processor.decodeImage(*bytes, name);
+        if (error.isNotEmpty())
+            fail(exitFailure, error);
+        return;
+    }
     const auto file = fileArgument(it->second);
     checkReadable(file);
     const auto error = processor.loadImageFile(file);
@@ -177,7 +190,19 @@ void loadPicture(TessarineProcessor& processor, const Options& options)
 
 void restoreState(TessarineProcessor& processor, const Options& options)
 {
+    const auto look = options.values.find("--look");
     const auto it = options.values.find("--state");
+    if (look != options.values.end())
+    {
+        if (it != options.values.end())
+            fail(exitUsage, "--look and --state each bring every setting; give one of them");
+        const auto bytes = LookLibrary().find(look->second);
+        if (!bytes)
+            fail(exitFailure, "no look called '" + look->second + "' (run 'tessarine looks' for the list)");
+        if (!processor.restoreState(bytes->getData(), static_cast<int>(bytes->getSize())))
+            fail(exitFailure, look->second + " is not a Tessarine look, or it is damaged");
+        return;
+    }
     if (it == options.values.end())
         return;
     const auto file = fileArgument(it->second);
@@ -239,6 +264,21 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHead::getPosition() const
     return info;
 }
 
+juce::Image gridImage(const ImageEngine::Grid& grid)
+{
+    juce::Image image(juce::Image::RGB, grid.width, grid.height, false);
+    const auto toByte = [](float v)
+    { return static_cast<juce::uint8>(juce::roundToInt(juce::jlimit(0.0f, 1.0f, v) * 255.0f)); };
+    for (int y = 0; y < grid.height; ++y)
+        for (int x = 0; x < grid.width; ++x)
+        {
+            const auto i = grid.index(x, y);
+            image.setPixelAt(x, y,
+                             juce::Colour(toByte(grid.red[i]), toByte(grid.green[i]), toByte(grid.blue[i])));
+        }
+    return image;
+}
+
 juce::Result writePng(const juce::Image& image, const juce::File& file)
 {
     CheckedFileStream out(file);
@@ -250,8 +290,10 @@ juce::Result writePng(const juce::Image& image, const juce::File& file)
 std::unique_ptr<TessarineProcessor> processorWithPicture(const Options& options)
 {
     auto processor = std::make_unique<TessarineProcessor>();
+    if (options.values.count("--look") == 0)
+        requiredOption(options, "--image");
+    restoreState(*processor, options);
     applySettings(*processor, options);
-    requiredOption(options, "--image");
     loadPicture(*processor, options);
     waitForMask(*processor);
     return processor;

@@ -51,12 +51,14 @@ juce::String extensionOf(const juce::File& file);
 
 // Applies every --set ID=VALUE in real units; choices by index or text, bools as on/off/true/false/1/0.
 void applySettings(TessarineProcessor& processor, const Options& options);
-// --image and --state, when given.
+// --image FILE or --image builtin:NAME, and --state FILE or --look NAME|FILE, when given.
+constexpr const char* builtinPrefix = "builtin:";
 void loadPicture(TessarineProcessor& processor, const Options& options);
 void restoreState(TessarineProcessor& processor, const Options& options);
 void waitForMask(const TessarineProcessor& processor);
 
-// A processor with the --set values and the required --image, its mask published.
+// A processor with the --look, the --set values and the --image (one of --look and --image is required),
+// its mask published.
 std::unique_ptr<TessarineProcessor> processorWithPicture(const Options& options);
 
 // Writes through a temporary file beside the target, so a failure never leaves a partial output; a failed
@@ -66,6 +68,8 @@ void writeAtomically(const juce::File& target, const std::function<juce::Result(
 // Each reports the first failed write, flush or close.
 juce::Result writeBytes(const juce::File& file, const juce::MemoryBlock& bytes);
 juce::Result writePng(const juce::Image& image, const juce::File& file);
+// The grid as a picture, one pixel per cell.
+juce::Image gridImage(const ImageEngine::Grid& grid);
 
 // Portable Float Map: three float channels, little-endian, rows stored bottom-up.
 juce::Result writePfm(const juce::File& file, int width, int height,

@@ -18,6 +18,7 @@ int runRenderBatch(const juce::StringArray& args, const CommandLine::Options& op
 int runGrid(const juce::StringArray& args);
 int runMask(const juce::StringArray& args);
 int runState(const juce::StringArray& args);
+int runLooks(const juce::StringArray& args);
 int runDemo(const juce::StringArray& args);
 int runSnapshot(const juce::StringArray& args);
 

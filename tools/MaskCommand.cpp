@@ -4,7 +4,7 @@ using namespace CommandLine;
 
 int runMask(const juce::StringArray& args)
 {
-    const auto options = parseOptions(args, 2, {"--image", "--out"}, {});
+    const auto options = parseOptions(args, 2, {"--image", "--look", "--out"}, {});
     const auto outFile = fileArgument(requiredOption(options, "--out"));
     if (extensionOf(outFile) != ".pfm")
         fail(exitUsage, "--out must end in .pfm");

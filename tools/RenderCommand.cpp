@@ -23,10 +23,11 @@ double delaySeconds(TessarineProcessor& processor, double bpm)
 
 int runRender(const juce::StringArray& args)
 {
-    const auto options = parseOptions(args, 2,
-                                      {"--in", "--out", "--image", "--state", "--bpm", "--ppq-start",
-                                       "--block", "--tail", "--bits", "--out-dir", "--format", "--jobs"},
-                                      {"--stopped", "--no-compensate", "--no-dither"});
+    const auto options =
+        parseOptions(args, 2,
+                     {"--in", "--out", "--image", "--state", "--look", "--bpm", "--ppq-start", "--block",
+                      "--tail", "--bits", "--out-dir", "--format", "--jobs"},
+                     {"--stopped", "--no-compensate", "--no-dither"});
     const auto& ins = options.repeated.count("--in") != 0 ? options.repeated.at("--in") : juce::StringArray{};
     if (options.values.count("--out-dir") != 0 || ins.size() > 1)
         return runRenderBatch(args, options);

@@ -87,7 +87,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 int runSnapshot(const juce::StringArray& args)
 {
     const auto options =
-        parseOptions(args, 2, {"--out", "--image", "--state", "--size", "--scale", "--feed"}, {});
+        parseOptions(args, 2, {"--out", "--image", "--state", "--look", "--size", "--scale", "--feed"}, {});
     const auto outFile = fileArgument(requiredOption(options, "--out"));
     if (extensionOf(outFile) != ".png")
         fail(exitUsage, "--out must end in .png");

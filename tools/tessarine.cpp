@@ -11,19 +11,26 @@ const std::vector<Command>& allCommands()
         {"params", "tessarine params [--json]", "list the parameters", runParams},
         {"render",
          "tessarine render --in FILE --out FILE.wav|.aiff|.flac [--bits 16|24|32f] [--no-dither]\n"
-         "                 [--set ID=VALUE]... [--image FILE] [--state FILE] [--bpm N] [--ppq-start Q]\n"
+         "                 [--look NAME|FILE] [--state FILE] [--set ID=VALUE]... [--image "
+         "FILE|builtin:NAME]\n"
+         "                 [--bpm N] [--ppq-start Q]\n"
          "                 [--stopped] [--block N] [--no-compensate] [--tail SECONDS|auto]\n"
          "tessarine render --in FILE|FOLDER... --out-dir DIR [--format wav|aiff|flac] [--jobs N] [...]",
          "process an audio file, or many with the same settings", runRender},
-        {"grid", "tessarine grid --image FILE [--set ID=VALUE]... --out FILE.png|FILE.pfm",
+        {"grid",
+         "tessarine grid --image FILE|builtin:NAME|--look NAME [--set ID=VALUE]... --out FILE.png|FILE.pfm",
          "write the processed picture grid", runGrid},
-        {"mask", "tessarine mask --image FILE [--set ID=VALUE]... --out FILE.pfm",
+        {"mask", "tessarine mask --image FILE|builtin:NAME|--look NAME [--set ID=VALUE]... --out FILE.pfm",
          "write the two-channel mask", runMask},
-        {"state", "tessarine state save --out FILE [--image FILE] [--set ID=VALUE]...",
-         "write a preset (settings and picture)", runState},
+        {"state", "tessarine state save --out FILE [--look NAME|FILE] [--image FILE] [--set ID=VALUE]...",
+         "write a look (settings and picture) as a host saves it", runState},
+        {"looks", "tessarine looks [--json] [--sheet FILE.png]",
+         "list the factory looks, your looks and the built-in pictures (or draw the factory looks)",
+         runLooks},
         {"demo", "tessarine demo --out-dir DIR [--seconds N]", "render the built-in demo", runDemo},
         {"snapshot",
-         "tessarine snapshot --out FILE.png [--image FILE] [--state FILE] [--set ID=VALUE]...\n"
+         "tessarine snapshot --out FILE.png [--look NAME|FILE] [--image FILE] [--state FILE] [--set "
+         "ID=VALUE]...\n"
          "                   [--size WxH] [--scale S] [--feed SECONDS]",
          "draw the editor to a PNG", runSnapshot},
     };

@@ -7,7 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // All the editor may see and do of the plug-in: its parameters, the published mask, what the audio thread
-// leaves for it, and loading a picture. The editor is built against this, never the processor class.
+// leaves for it, and loading a picture or a look. The editor is built against this, never the processor
+// class.
 class EditorConnection
 {
 public:
@@ -19,8 +20,12 @@ public:
     virtual EditorFeed& editorFeed() noexcept = 0;
     // 0 until the host has said.
     virtual double currentSampleRate() const noexcept = 0;
-    // Empty on success, otherwise the text to show the user.
+    // Each returns an empty string on success, otherwise the text to show the user.
     virtual juce::String loadPicture(const juce::File& file) = 0;
+    virtual juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) = 0;
+    // A look: every setting and the picture, as a saved state; refused whole if damaged.
+    virtual juce::String chooseLook(const juce::MemoryBlock& look) = 0;
+    virtual juce::MemoryBlock currentLook() = 0;
     // The processor the editor window belongs to, as the framework needs it.
     virtual juce::AudioProcessor& audioProcessor() noexcept = 0;
 };

@@ -152,6 +152,17 @@ bool TessarineProcessor::restoreState(const void* data, int sizeInBytes)
     return true;
 }
 
+juce::String TessarineProcessor::loadLook(const juce::MemoryBlock& look)
+{
+    const auto& all = getParameters();
+    for (auto* p : all)
+        p->beginChangeGesture();
+    const auto taken = restoreState(look.getData(), static_cast<int>(look.getSize()));
+    for (auto* p : all)
+        p->endChangeGesture();
+    return taken ? juce::String() : juce::String("This is not a Tessarine look, or it is damaged.");
+}
+
 juce::AudioProcessorEditor* TessarineProcessor::createEditor()
 {
     return makeEditor != nullptr ? makeEditor(*this) : nullptr;

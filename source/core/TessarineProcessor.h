@@ -54,6 +54,9 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
     // setStateInformation that says whether the state was taken (false: refused whole, nothing changed).
     bool restoreState(const void* data, int sizeInBytes);
+    // A look is a saved state chosen by the user: the same checked restore, as one change for the host's
+    // undo. Empty on success, otherwise the text to show the user.
+    juce::String loadLook(const juce::MemoryBlock& look);
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // Message thread: tells the host now what it would be told of held values at the reporter's next tick.
@@ -82,6 +85,17 @@ public:
     EditorFeed& editorFeed() noexcept override { return engine.feed; }
     double currentSampleRate() const noexcept override { return getSampleRate(); }
     juce::String loadPicture(const juce::File& file) override { return loadImageFile(file); }
+    juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) override
+    {
+        return decodeImage(bytes, name);
+    }
+    juce::String chooseLook(const juce::MemoryBlock& look) override { return loadLook(look); }
+    juce::MemoryBlock currentLook() override
+    {
+        juce::MemoryBlock state;
+        getStateInformation(state);
+        return state;
+    }
     juce::AudioProcessor& audioProcessor() noexcept override { return *this; }
 
 private:

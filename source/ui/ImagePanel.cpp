@@ -35,6 +35,9 @@ constexpr int comboMinimum = 70; // the four boxes share what the sliders leave
 constexpr int comboMaximum = 110;
 constexpr int slidersMinimum = 270;
 constexpr int sliderCaptionIndent = 7; // a slider's caption lines up with its track, not its thumb's reach
+constexpr int looksWidth = 70;         // the LOOKS button, at the title row's right end
+constexpr int looksHeight = 22;
+constexpr int looksY = 8;
 
 // Control-row layout: takes widths from the left, never more than is left.
 struct RowCursor
@@ -97,6 +100,16 @@ ImagePanel::ImagePanel(EditorConnection& pluginToUse) : plugin(pluginToUse)
         addAndMakeVisible(*label);
     }
 
+    looksButton.setButtonText("LOOKS");
+    looksButton.setTooltip("Factory looks, your own looks and built-in pictures");
+    looksButton.onClick = [this]
+    {
+        makeLooksMenu().showMenuAsync(juce::PopupMenu::Options()
+                                          .withTargetComponent(&looksButton)
+                                          .withParentComponent(getTopLevelComponent()));
+    };
+    addAndMakeVisible(looksButton);
+
     scanSyncValue = plugin.parameterState().getRawParameterValue(parameterId(Param::scanSync));
     startTimer(33);
 }
@@ -114,6 +127,7 @@ void ImagePanel::resized()
     const auto controls = std::min(innerHeight - title, controlRowHeight);
     const auto preview = innerHeight - title - controls;
     previewArea = {margin, margin + title, innerWidth, preview - std::min(preview, previewGap)};
+    looksButton.setBounds(getWidth() - margin - looksWidth, looksY, looksWidth, looksHeight);
 
     const auto rowY = margin + title + preview;
     const auto labelH = std::min(controls, captionHeight);
@@ -179,7 +193,8 @@ void ImagePanel::paint(juce::Graphics& g)
         g.setFont(makeUiFont(14.0f, juce::Font::plain));
         g.drawText("Drop an image here, or click to browse", area, juce::Justification::centred, true);
         g.setFont(makeUiFont(11.0f, juce::Font::plain));
-        g.drawText("PNG, JPEG or GIF", area.translated(0.0f, 24.0f), juce::Justification::centred, true);
+        g.drawText("PNG, JPEG or GIF, or choose a look or a built-in picture from LOOKS",
+                   area.translated(0.0f, 24.0f), juce::Justification::centred, true);
     }
     else
     {
@@ -286,6 +301,168 @@ void ImagePanel::openFileChooser()
                              const auto file = fileChooser.getResult();
                              if (safeThis != nullptr && file.existsAsFile())
                                  safeThis->loadFile(file);
+                         });
+}
+
+juce::PopupMenu ImagePanel::makeLooksMenu()
+{
+    juce::PopupMenu menu;
+    const juce::Component::SafePointer<ImagePanel> safeThis(this);
+
+    juce::String category;
+    juce::PopupMenu looksOfCategory;
+    const auto addCategory = [&]
+    {
+        if (category.isNotEmpty())
+            menu.addSubMenu(category, looksOfCategory);
+        looksOfCategory = {};
+    };
+    for (const auto& look : LookLibrary::factoryLooks())
+    {
+        if (look.category != category)
+        {
+            addCategory();
+            category = look.category;
+        }
+        const auto name = look.category + "/" + look.name;
+        looksOfCategory.addItem(look.name,
+                                [safeThis, name]
+                                {
+                                    if (const auto bytes = LookLibrary::factoryLook(name); bytes && safeThis)
+                                        safeThis->chooseLook(*bytes);
+                                });
+    }
+    addCategory();
+
+    juce::PopupMenu yours;
+    for (const auto& look : looks.userLooks())
+        yours.addItem(look.name,
+                      [safeThis, file = look.file]
+                      {
+                          juce::MemoryBlock bytes;
+                          if (safeThis == nullptr)
+                              return;
+                          if (file.loadFileAsData(bytes))
+                              safeThis->chooseLook(bytes);
+                          else
+                              safeThis->errorText = "Couldn't read " + file.getFullPathName();
+                      });
+    if (yours.getNumItems() == 0)
+        yours.addItem("None saved yet", false, false, [] {});
+    menu.addSubMenu("Your looks", yours);
+
+    juce::PopupMenu pictures;
+    for (const auto& name : LookLibrary::pictureNames())
+        pictures.addItem(name,
+                         [safeThis, name]
+                         {
+                             if (const auto bytes = LookLibrary::picture(name); bytes && safeThis)
+                             {
+                                 safeThis->errorText = safeThis->plugin.loadPicture(*bytes, name);
+                                 safeThis->requestRepaint();
+                             }
+                         });
+    menu.addSubMenu("Built-in pictures", pictures);
+
+    menu.addSeparator();
+    menu.addItem("Save look...",
+                 [safeThis]
+                 {
+                     if (safeThis)
+                         safeThis->askForLookName();
+                 });
+    menu.addItem("Load look...",
+                 [safeThis]
+                 {
+                     if (safeThis)
+                         safeThis->openLookChooser();
+                 });
+    menu.addItem("Show looks folder",
+                 [safeThis]
+                 {
+                     if (safeThis == nullptr)
+                         return;
+                     const auto made = safeThis->looks.folder().createDirectory();
+                     if (made.failed())
+                     {
+                         safeThis->errorText = "Couldn't make " + safeThis->looks.folder().getFullPathName() +
+                                               ": " + made.getErrorMessage();
+                         safeThis->requestRepaint();
+                         return;
+                     }
+                     safeThis->looks.folder().startAsProcess();
+                 });
+    return menu;
+}
+
+void ImagePanel::chooseLook(const juce::MemoryBlock& look)
+{
+    errorText = plugin.chooseLook(look);
+    requestRepaint();
+}
+
+void ImagePanel::saveLook(const juce::String& name)
+{
+    const auto state = plugin.currentLook();
+    const auto saved = looks.save(name, state, false);
+    if (saved.wasOk() || !looks.fileFor(name).exists())
+    {
+        errorText = saved.wasOk() ? juce::String() : saved.getErrorMessage();
+        requestRepaint();
+        return;
+    }
+    const juce::Component::SafePointer<ImagePanel> safeThis(this);
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, "Replace look?",
+                                       saved.getErrorMessage() + " Replace it?", "Replace", "Cancel", this,
+                                       juce::ModalCallbackFunction::create(
+                                           [safeThis, name, state](int result)
+                                           {
+                                               if (safeThis == nullptr || result == 0)
+                                                   return;
+                                               const auto replaced = safeThis->looks.save(name, state, true);
+                                               safeThis->errorText = replaced.wasOk()
+                                                                         ? juce::String()
+                                                                         : replaced.getErrorMessage();
+                                               safeThis->requestRepaint();
+                                           }));
+}
+
+void ImagePanel::askForLookName()
+{
+    auto* window = new juce::AlertWindow(
+        "Save look", "Name the look. It is kept in " + looks.folder().getFullPathName() + ".",
+        juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor("name", {});
+    window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    const juce::Component::SafePointer<ImagePanel> safeThis(this);
+    window->enterModalState(true,
+                            juce::ModalCallbackFunction::create(
+                                [safeThis, window](int result)
+                                {
+                                    if (safeThis != nullptr && result == 1)
+                                        safeThis->saveLook(window->getTextEditorContents("name"));
+                                }),
+                            true);
+}
+
+void ImagePanel::openLookChooser()
+{
+    chooser = std::make_unique<juce::FileChooser>("Load a look", looks.folder(),
+                                                  juce::String("*") + LookLibrary::extension, true);
+    const juce::Component::SafePointer<ImagePanel> safeThis(this);
+    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [safeThis](const juce::FileChooser& fileChooser)
+                         {
+                             const auto file = fileChooser.getResult();
+                             juce::MemoryBlock bytes;
+                             if (safeThis == nullptr || !file.existsAsFile())
+                                 return;
+                             if (file.loadFileAsData(bytes))
+                                 safeThis->chooseLook(bytes);
+                             else
+                                 safeThis->errorText = "Couldn't read " + file.getFullPathName();
+                             safeThis->repaint();
                          });
 }
 

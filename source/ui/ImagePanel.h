@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LookLibrary.h"
 #include "image/Grid.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -41,6 +42,17 @@ public:
     std::function<void()> onBrowse;
     void openFileChooser();
 
+    // The LOOKS menu: factory looks by category, the user's looks, the built-in pictures, then saving,
+    // loading and the folder. Each item carries its action.
+    juce::PopupMenu makeLooksMenu();
+    // A look's bytes through the processor's checked restore; a refusal shows where picture errors do.
+    void chooseLook(const juce::MemoryBlock& look);
+    // Saves the current settings and picture as the user's look; asks before replacing one.
+    void saveLook(const juce::String& name);
+    // Where the user's looks are kept; tests point it elsewhere.
+    LookLibrary looks;
+    juce::TextButton looksButton;
+
     juce::Rectangle<int> getPreviewArea() const { return previewArea; }
     const juce::String& getErrorText() const { return errorText; }
     const juce::Image& getPreviewImage() const { return previewImage; }
@@ -60,6 +72,8 @@ private:
     juce::String errorText;
     juce::Rectangle<int> previewArea;
     std::unique_ptr<juce::FileChooser> chooser;
+    void askForLookName();
+    void openLookChooser();
     std::atomic<float>* scanSyncValue = nullptr;
     int repaintRequests = 0;
 

@@ -1,0 +1,103 @@
+// Looks from the command line: listing them, rendering through one, and built-in pictures.
+#include "CliFixture.h"
+
+#include <cstdlib>
+
+namespace
+{
+// The user's looks folder lives under XDG_DATA_HOME, which the command line inherits from the test.
+struct LooksFixture : CliFixture
+{
+    void SetUp() override
+    {
+        CliFixture::SetUp();
+        setenv("XDG_DATA_HOME", folder.getChildFile("data").getFullPathName().toRawUTF8(), 1);
+        userLooks = folder.getChildFile("data/Tessarine/Looks");
+        userLooks.createDirectory();
+    }
+    void TearDown() override
+    {
+        unsetenv("XDG_DATA_HOME");
+        CliFixture::TearDown();
+    }
+    juce::File userLooks;
+};
+} // namespace
+
+TEST_F(LooksFixture, LooksListsFactoryLooksTheUsersOwnAndThePictures)
+{
+    ASSERT_EQ(run({"state", "save", "--look", "Echo Gate", "--set", "mix=0.5", "--out",
+                   userLooks.getChildFile("Half Echo.tessarine").getFullPathName()})
+                  .exitCode,
+              0);
+    const auto r = run({"looks", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto json = juce::JSON::parse(r.output);
+    int factory = 0;
+    juce::StringArray user;
+    for (const auto& look : *json["looks"].getArray())
+    {
+        if (look["source"] == "factory")
+            ++factory;
+        else
+            user.add(look["name"].toString());
+    }
+    EXPECT_GE(factory, 16);
+    EXPECT_EQ(user, juce::StringArray{"Half Echo"});
+    EXPECT_GE(json["pictures"].getArray()->size(), 16);
+    EXPECT_EQ(json["userFolder"].toString(), userLooks.getFullPathName());
+
+    const auto text = run({"looks"});
+    EXPECT_TRUE(text.output.contains("Rhythm\n  ")) << text.output;
+    EXPECT_TRUE(text.output.contains("  Half Echo\n")) << text.output;
+}
+
+TEST_F(LooksFixture, ALookRendersExactlyAsItsSavedState)
+{
+    const auto in = writeWav("in.wav", makeNoise(2, 30000, 0.2f, 4), 48000.0);
+    const auto saved = userLooks.getChildFile("Mine.tessarine").getFullPathName();
+    ASSERT_EQ(run({"state", "save", "--look", "Stereo/Ping-Pong Gate", "--out", saved}).exitCode, 0);
+
+    const auto render = [&](const juce::String& out, const juce::StringArray& how)
+    {
+        juce::StringArray args{"render", "--in", in, "--out", path(out), "--tail", "0.5"};
+        args.addArray(how);
+        const auto r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return readWav(path(out)).samples;
+    };
+    const auto byName = render("name.wav", {"--look", "Ping-Pong Gate"});
+    ASSERT_FALSE(byName.empty());
+    EXPECT_EQ(render("state.wav", {"--state", saved}), byName);
+    EXPECT_EQ(render("user.wav", {"--look", "mine"}), byName);
+    EXPECT_EQ(render("file.wav", {"--look", saved}), byName);
+    // Later options win over the look, as over a state.
+    EXPECT_NE(render("picture.wav", {"--look", "Ping-Pong Gate", "--image", "builtin:Rain"}), byName);
+    EXPECT_NE(render("set.wav", {"--look", "Ping-Pong Gate", "--set", "mix=0"}), byName);
+
+    // grid and mask take a look instead of a picture.
+    EXPECT_EQ(run({"grid", "--look", "Rain", "--out", path("rain.png")}).exitCode, 0);
+    EXPECT_EQ(run({"mask", "--image", "builtin:gate-eighths", "--out", path("gate.pfm")}).exitCode, 0);
+}
+
+TEST_F(LooksFixture, UnknownOrConflictingLooksAreRefused)
+{
+    const auto in = writeWav("in.wav", makeNoise(2, 1000, 0.1f, 1), 48000.0);
+    const auto damaged = folder.getChildFile("damaged.tessarine");
+    damaged.replaceWithText("not a look");
+    const std::tuple<juce::StringArray, int, const char*> cases[] = {
+        {{"--look", "Nope"}, 1, "no look called 'Nope' (run 'tessarine looks' for the list)"},
+        {{"--look", damaged.getFullPathName()}, 1, "is not a Tessarine look, or it is damaged"},
+        {{"--look", "Rain", "--state", damaged.getFullPathName()}, 2, "give one of them"},
+        {{"--image", "builtin:Nope"}, 2, "no built-in picture called 'Nope'"},
+    };
+    for (const auto& [extra, code, message] : cases)
+    {
+        juce::StringArray args{"render", "--in", in, "--out", path("out.wav")};
+        args.addArray(extra);
+        const auto r = run(args);
+        EXPECT_EQ(r.exitCode, code) << args.joinIntoString(" ") << "\n" << r.output;
+        EXPECT_TRUE(r.output.contains(message)) << r.output;
+        EXPECT_FALSE(juce::File(path("out.wav")).exists());
+    }
+}
