@@ -5,7 +5,8 @@
 #   snapshot  the editor's panels are drawn in the same colours;
 #   formats   the Windows one writes 16- and 24-bit WAV and AIFF as the Linux one does, renders a batch, and
 #             refuses FLAC output, which its libsndfile cannot write, saying so.
-# usage: cli_matches_linux.sh WINDOWS-CLI LINUX-CLI PICTURE mask|render|snapshot|formats WORK-DIR
+#   looks     the looks folder is under %APPDATA%, and a factory look gives the same grid as on Linux.
+# usage: cli_matches_linux.sh WINDOWS-CLI LINUX-CLI PICTURE mask|render|snapshot|formats|looks WORK-DIR
 set -euo pipefail
 win_cli=$1 linux_cli=$2 picture=$3 check=$4 work=$5
 
@@ -108,6 +109,17 @@ formats)
     grep -q "this build cannot write .flac files" flac.txt || fail "the FLAC refusal does not say why: $(cat flac.txt)"
     [ ! -e out.flac ] || fail "the refused FLAC output exists"
     echo "FLAC refused: $(tr -d '\r' <flac.txt)"
+    ;;
+looks)
+    folder=$(wine "$win_cli" looks --json | tr -d '\r' | python3 -c 'import json,sys; print(json.load(sys.stdin)["userFolder"])')
+    echo "looks folder: $folder"
+    [[ "$folder" == *"\\AppData\\Roaming\\Tessarine\\Looks" ]] || fail "the looks folder is not under %APPDATA%: $folder"
+    for look in "Rain" "Texture/Crushed Steps"; do
+        run_win grid --look "$look" --out win.pfm
+        run_linux grid --look "$look" --out linux.pfm
+        cmp win.pfm linux.pfm || fail "the grids of $look differ"
+        echo "grid of $look: identical"
+    done
     ;;
 *) fail "unknown check $check" ;;
 esac
