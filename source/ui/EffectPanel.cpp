@@ -106,7 +106,7 @@ void EffectPanel::updateKnobVisibility()
 void EffectPanel::updateDimming()
 {
     // Dimmed knobs stay operable; only their look says the stage is off.
-    const auto alpha = onButton.getToggleState() ? 1.0f : 0.4f;
+    const auto alpha = onButton.getToggleState() ? 1.0f : offAlpha;
     for (auto& knob : knobs)
         knob->setAlpha(alpha);
     repaint();

@@ -15,6 +15,9 @@ class EditorConnection;
 class EffectPanel : public juce::Component
 {
 public:
+    // How opaque the knobs of a stage that is off are: dim, but their captions still 3:1 against the panel.
+    static constexpr float offAlpha = 191.0f / 255.0f; // a component keeps its alpha in 8 bits
+
     // When a knob shows: always, only while SYNC is off, or only while SYNC is on.
     enum Rule
     {

@@ -100,6 +100,12 @@ float EqDisplay::yForGain(double gainDb) const
     return plotArea.getY() - plotArea.getHeight() * (g - 18.0f) / 36.0f;
 }
 
+juce::Rectangle<float> EqDisplay::gainLabelArea(int gainDb) const
+{
+    const auto y = yForGain(gainDb);
+    return {plotArea.getRight() - 26.0f, y - 11.0f, 24.0f, 10.0f};
+}
+
 float EqDisplay::yForSpectrumLevel(float levelDb) const
 {
     const auto level = juce::jlimit(-84.0f, 0.0f, levelDb);
@@ -297,14 +303,16 @@ void EqDisplay::paint(juce::Graphics& g)
         g.setColour(gainDb == 0 ? Palette::track : Palette::outline);
         g.drawHorizontalLine(static_cast<int>(y), x0, x0 + w);
         g.setColour(Palette::textDim);
-        g.drawText((gainDb > 0 ? "+" : "") + juce::String(gainDb),
-                   juce::Rectangle<float>(x0 + w - 26.0f, y - 11.0f, 24.0f, 10.0f),
+        g.drawText((gainDb > 0 ? "+" : "") + juce::String(gainDb), gainLabelArea(gainDb),
                    juce::Justification::centredRight, false);
     }
 
     {
+        // The spectrum has its own level scale; it passes behind the gain labels, never over them.
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(plotArea.toNearestInt());
+        for (const auto gainDb : {-12, 0, 12})
+            g.excludeClipRegion(gainLabelArea(gainDb).getSmallestIntegerContainer());
         juce::Path spectrum;
         for (int j = 0; j < SpectrumAnalyser::numBands; ++j)
         {

@@ -51,6 +51,8 @@ public:
     float xForFrequency(double frequencyHz) const;
     float yForGain(double gainDb) const;
     float yForSpectrumLevel(float levelDb) const;
+    // Where the "+12", "0" and "-12" labels are drawn.
+    juce::Rectangle<float> gainLabelArea(int gainDb) const;
     juce::Point<float> handleCentre(int node) const;
 
     // What the graph shows while a handle is dragged; empty otherwise.

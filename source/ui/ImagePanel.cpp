@@ -34,8 +34,9 @@ constexpr int controlGap = 8;
 constexpr int comboMinimum = 70; // the four boxes share what the sliders leave
 constexpr int comboMaximum = 110;
 constexpr int slidersMinimum = 270;
-constexpr int sliderCaptionIndent = 7; // a slider's caption lines up with its track, not its thumb's reach
-constexpr int looksWidth = 70;         // the LOOKS button, at the title row's right end
+constexpr int sliderCaptionIndent = 7;  // a slider's caption lines up with its track, not its thumb's reach
+constexpr juce::uint8 edgeAlpha = 0xb4; // the dark edge around the scan line and the captions
+constexpr int looksWidth = 70;          // the LOOKS button, at the title row's right end
 constexpr int looksHeight = 22;
 constexpr int looksY = 8;
 
@@ -208,18 +209,28 @@ void ImagePanel::paint(juce::Graphics& g)
         g.setOpacity(1.0f);
         g.drawImage(previewImage, area, juce::RectanglePlacement::stretchToFit);
 
+        // White line and captions with dark edges, so they show on light pictures as well as dark ones.
         const auto sx = px + pw * lastScanPos;
         g.setColour(Palette::withAlphaByte(Palette::white, 0x2e));
         g.fillRect(sx - 5.0f, py, 10.0f, ph);
+        g.setColour(Palette::withAlphaByte(Palette::black, edgeAlpha));
+        g.fillRect(sx - 2.0f, py, 4.0f, ph);
         g.setColour(Palette::withAlphaByte(Palette::white, 0xf2));
         g.fillRect(sx - 1.0f, py, 2.0f, ph);
 
         const juce::Rectangle<float> captionArea(px + 6.0f, py + 6.0f, std::max(pw - 12.0f, 0.0f),
                                                  std::max(ph - 12.0f, 0.0f));
-        g.setColour(Palette::withAlphaByte(Palette::white, 0x8c));
         g.setFont(makeUiFont(10.0f, juce::Font::bold));
-        g.drawText("HIGH", captionArea, juce::Justification::topLeft, true);
-        g.drawText("LOW", captionArea, juce::Justification::bottomLeft, true);
+        for (const auto& [text, justification] : {std::pair{"HIGH", juce::Justification::topLeft},
+                                                  std::pair{"LOW", juce::Justification::bottomLeft}})
+        {
+            g.setColour(Palette::withAlphaByte(Palette::black, edgeAlpha));
+            for (const auto& offset : {juce::Point<float>(-1.0f, 0.0f), juce::Point<float>(1.0f, 0.0f),
+                                       juce::Point<float>(0.0f, -1.0f), juce::Point<float>(0.0f, 1.0f)})
+                g.drawText(text, captionArea + offset, justification, true);
+            g.setColour(Palette::withAlphaByte(Palette::white, 0x8c));
+            g.drawText(text, captionArea, justification, true);
+        }
     }
 
     if (dragOver)

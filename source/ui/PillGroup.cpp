@@ -40,22 +40,39 @@ void PillGroup::clicked(int index, int deselectValue)
     attachment->setValueAsCompleteGesture(static_cast<float>(target));
 }
 
+namespace
+{
+constexpr int pillGap = 6;
+
+int pillWidth(const juce::TextButton& pill)
+{
+    return static_cast<int>(uiTextWidth(makeUiFont(11.0f, juce::Font::bold), pill.getButtonText())) + 22;
+}
+} // namespace
+
+int PillGroup::rowWidth() const
+{
+    int width = 0;
+    for (const auto* pill : pills)
+        width += pillWidth(*pill) + (width > 0 ? pillGap : 0);
+    return width;
+}
+
 int PillGroup::layoutPills(int width, bool apply)
 {
-    const auto font = makeUiFont(11.0f, juce::Font::bold);
     int x = 0;
     int y = 0;
     for (auto* pill : pills)
     {
-        const auto pw = static_cast<int>(uiTextWidth(font, pill->getButtonText())) + 22;
+        const auto pw = pillWidth(*pill);
         if (x > 0 && width < x + pw)
         {
-            y += pillHeight + 6;
+            y += pillHeight + pillGap;
             x = 0;
         }
         if (apply)
             pill->setBounds(x, y, pw, pillHeight);
-        x += pw + 6;
+        x += pw + pillGap;
     }
     return y + pillHeight;
 }

@@ -13,6 +13,8 @@ public:
 
     // The height the pills need at this width; places them when apply is true.
     int layoutPills(int width, bool apply);
+    // The width of every pill in one row.
+    int rowWidth() const;
 
     void resized() override;
 

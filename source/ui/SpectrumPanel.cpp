@@ -17,7 +17,6 @@ namespace
 constexpr float curveFloorDb = -60.0f;
 
 // Layout, in design pixels.
-constexpr int viewPillsWidth = 318;
 constexpr int margin = 12;
 constexpr int levelScalesWidth = 24;
 constexpr int titleRowHeight = 28;
@@ -41,7 +40,9 @@ const std::array<std::pair<double, const char*>, 8> frequencyGrid{{{50.0, "50"},
                                                                    {5000.0, "5k"},
                                                                    {10000.0, "10k"}}};
 
-const std::array<juce::Colour, 6> infernoStops{juce::Colour(0xff000004u), juce::Colour(0xff420a68u),
+// Inferno, except that its floor is the plot's own background (Palette::background; spelled out, as this is
+// initialised before other files' constants may be): silence scrolls by as an empty plot.
+const std::array<juce::Colour, 6> infernoStops{juce::Colour(0xff0d111cu), juce::Colour(0xff420a68u),
                                                juce::Colour(0xff932667u), juce::Colour(0xffdd513au),
                                                juce::Colour(0xfffca50au), juce::Colour(0xfffcffa4u)};
 
@@ -85,7 +86,9 @@ double SpectrumPanel::sampleRate() const
 
 void SpectrumPanel::resized()
 {
-    viewPills.setBounds(getWidth() - viewPillsWidth - 12, 8, viewPillsWidth, 24);
+    // Against the right edge, as every panel's header controls are.
+    const auto pillsWidth = std::min(viewPills.rowWidth(), std::max(0, getWidth() - 2 * margin));
+    viewPills.setBounds(getWidth() - pillsWidth - margin, 8, pillsWidth, 24);
     // The plot sits inside the panel's 12-pixel margin, clear of the level scale on the left and right, the
     // title row above and the frequency scale below.
     const auto inner = [](int size, int taken) { return std::max(0, size - taken); };
@@ -219,30 +222,40 @@ juce::Path SpectrumPanel::bandPath(const Bands& levels, bool curveAxis) const
     return path;
 }
 
+std::vector<SpectrumPanel::SideLabel> SpectrumPanel::sideFrequencyLabels() const
+{
+    // Up the side, a label is left out when it would crowd the one below it.
+    std::vector<SideLabel> labels;
+    for (const auto& [frequency, label] : frequencyGrid)
+    {
+        const juce::Rectangle<float> area(plotArea.getX() - sideLabelWidth - sideLabelGap,
+                                          yForFrequency(frequency) - 6.0f, sideLabelWidth, 12.0f);
+        if (labels.empty() || labels.back().area.getY() - area.getBottom() >= sideLabelSpacing)
+            labels.push_back({area, label});
+    }
+    return labels;
+}
+
 void SpectrumPanel::drawFrequencyLabels(juce::Graphics& g, bool horizontal)
 {
-    const auto x0 = plotArea.getX();
     const auto y0 = plotArea.getY();
     const auto h = plotArea.getHeight();
     g.setFont(makeUiFont(10.0f));
+    if (!horizontal)
+    {
+        g.setColour(Palette::textDim);
+        for (const auto& label : sideFrequencyLabels())
+            g.drawText(label.text, label.area, juce::Justification::centredRight, false);
+        return;
+    }
     for (const auto& [frequency, label] : frequencyGrid)
     {
-        if (horizontal)
-        {
-            const auto x = xForFrequency(frequency);
-            g.setColour(Palette::outline);
-            g.drawVerticalLine(static_cast<int>(x), y0, y0 + h);
-            g.setColour(Palette::textDim);
-            g.drawText(label, juce::Rectangle<float>(x - 18.0f, y0 + h + 2.0f, 36.0f, 12.0f),
-                       juce::Justification::centred, false);
-        }
-        else
-        {
-            const auto y = yForFrequency(frequency);
-            g.setColour(Palette::textDim);
-            g.drawText(label, juce::Rectangle<float>(x0 - 28.0f, y - 6.0f, 24.0f, 12.0f),
-                       juce::Justification::centredRight, false);
-        }
+        const auto x = xForFrequency(frequency);
+        g.setColour(Palette::outline);
+        g.drawVerticalLine(static_cast<int>(x), y0, y0 + h);
+        g.setColour(Palette::textDim);
+        g.drawText(label, juce::Rectangle<float>(x - 18.0f, y0 + h + 2.0f, 36.0f, 12.0f),
+                   juce::Justification::centred, false);
     }
 }
 
@@ -263,15 +276,23 @@ void SpectrumPanel::paint(juce::Graphics& g)
     const auto view = currentView();
     drawFrequencyLabels(g, view != spectrogramView);
 
-    if (view == eqCurveView)
+    if (view == eqCurveView || view == spectrumView)
     {
         g.setFont(makeUiFont(10.0f));
-        g.setColour(Palette::textDim);
-        for (const auto level : {-24, -12, 0, 12, 24})
-            g.drawText(juce::String(level),
-                       juce::Rectangle<float>(x0 - 28.0f, yForCurveLevel(static_cast<float>(level)) - 6.0f,
-                                              24.0f, 12.0f),
+        for (const auto level :
+             view == eqCurveView ? std::vector<int>{-24, -12, 0, 12, 24} : std::vector<int>{0, -24, -48, -72})
+        {
+            const auto y = view == eqCurveView ? yForCurveLevel(static_cast<float>(level))
+                                               : yForSpectrumLevel(static_cast<float>(level));
+            if (view == spectrumView)
+            {
+                g.setColour(Palette::outline);
+                g.drawHorizontalLine(static_cast<int>(y), x0, x0 + w);
+            }
+            g.setColour(Palette::textDim);
+            g.drawText(juce::String(level), juce::Rectangle<float>(x0 - 28.0f, y - 6.0f, 24.0f, 12.0f),
                        juce::Justification::centredRight, false);
+        }
     }
 
     juce::Graphics::ScopedSaveState state(g);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 class EditorConnection;
 
@@ -34,6 +35,17 @@ public:
 
     // The inferno colour map over -84 .. 0 dB.
     static juce::Colour spectrogramColour(float levelDb);
+
+    // The spectrogram's frequency labels up its left side, spaced apart and clear of the plot.
+    struct SideLabel
+    {
+        juce::Rectangle<float> area;
+        juce::String text;
+    };
+    static constexpr float sideLabelWidth = 24.0f;
+    static constexpr float sideLabelGap = 7.0f;     // between a label and the plot's edge
+    static constexpr float sideLabelSpacing = 3.0f; // between neighbouring labels
+    std::vector<SideLabel> sideFrequencyLabels() const;
 
     // The level (dB, not below -60) that the mask applies at each band frequency for one plane, as the
     // "EQ Curve" view draws it; 0 dB everywhere without a mask.

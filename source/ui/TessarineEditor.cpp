@@ -4,10 +4,13 @@
 #include "UiResources.h"
 #include "core/EditorConnection.h"
 
+#include <functional>
+
 namespace
 {
 const juce::Rectangle<int> sideColumn{735, 98, 371, 718};
 constexpr float eqPanelUnits = 1.6f;
+constexpr int valueBubbleMs = 2000; // how long a hovered value stays up
 } // namespace
 
 TessarineEditor::TessarineEditor(EditorConnection& owner)
@@ -28,6 +31,20 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
         content.addAndMakeVisible(panel);
     for (auto& panel : sidePanels)
         content.addAndMakeVisible(*panel);
+
+    // Values show beside the hand in a bubble inside the editor: JUCE's default is a separate desktop window,
+    // which some hosts and X11 without a compositor draw as a black box.
+    std::function<void(juce::Component&)> showValuesInside =
+        [this, &showValuesInside](juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* slider = dynamic_cast<juce::Slider*>(child))
+                slider->setPopupDisplayEnabled(true, true, &content, valueBubbleMs);
+            showValuesInside(*child);
+        }
+    };
+    showValuesInside(content);
 
     aboutPanel = std::make_unique<AboutPanel>(
         UiResources::getInstance()->picture("tessarine_logo_png"),

@@ -95,12 +95,13 @@ TEST(UserLooks, NamesBecomeSafeFileNamesInsideTheFolder)
         {"Café & Crème", "Caf & Crme"},
     };
     const LookLibrary library(juce::File("/tmp/looks"));
-    for (const auto& [name, expected] : cases)
+    for (const auto& [utf8, expected] : cases)
     {
-        EXPECT_EQ(LookLibrary::safeFileName(name), juce::String(expected)) << name;
+        const auto name = juce::String::fromUTF8(utf8);
+        EXPECT_EQ(LookLibrary::safeFileName(name), juce::String(expected)) << utf8;
         if (juce::String(expected).isNotEmpty())
         {
-            EXPECT_EQ(library.fileFor(name).getParentDirectory(), library.folder()) << name;
+            EXPECT_EQ(library.fileFor(name).getParentDirectory(), library.folder()) << utf8;
         }
     }
 }

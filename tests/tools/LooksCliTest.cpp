@@ -1,6 +1,9 @@
 // Looks from the command line: listing them, rendering through one, and built-in pictures.
 #include "CliFixture.h"
 
+#include "core/LookLibrary.h"
+#include "core/TessarineProcessor.h"
+
 #include <cstdlib>
 
 namespace
@@ -100,4 +103,36 @@ TEST_F(LooksFixture, UnknownOrConflictingLooksAreRefused)
         EXPECT_TRUE(r.output.contains(message)) << r.output;
         EXPECT_FALSE(juce::File(path("out.wav")).exists());
     }
+}
+
+// What the editor saves (the processor's state after a look was chosen) renders through the command line
+// sample for sample as the plug-in plays it in a host that restores the same file.
+TEST_F(LooksFixture, ALookSavedInTheEditorPlaysTheSameInTheCommandLineAndThePlugin)
+{
+    TessarineProcessor editing;
+    const auto factory = LookLibrary::factoryLook("Space/Echo Gate");
+    ASSERT_TRUE(factory.has_value());
+    ASSERT_TRUE(editing.loadLook(*factory).isEmpty());
+    setParameter(editing, "depth", 0.6f);
+    ASSERT_TRUE(editing.waitForMask(10000));
+    const LookLibrary library;
+    ASSERT_EQ(library.folder(), userLooks);
+    ASSERT_TRUE(library.save("Edited Echo", editing.currentLook(), false).wasOk());
+
+    const auto input = makeNoise(2, 40000, 0.3f, 12);
+    const auto in = writeWav("in.wav", input, 48000.0, 32);
+    const auto r = run({"render", "--in", in, "--out", path("cli.wav"), "--look", "Edited Echo",
+                        "--no-compensate", "--tail", "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto cli = readWav(path("cli.wav")).samples;
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(library.fileFor("Edited Echo").loadFileAsData(saved));
+    TessarineProcessor host;
+    ASSERT_TRUE(host.restoreState(saved.getData(), static_cast<int>(saved.getSize())));
+    prepare(host, 48000.0);
+    ASSERT_TRUE(host.waitForMask(10000));
+    FakePlayHead playHead;
+    const auto played = process(host, input, {512}, &playHead);
+    EXPECT_TRUE(cli == played) << "the command line and the plug-in play the saved look differently";
 }

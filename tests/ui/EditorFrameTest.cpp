@@ -1,8 +1,11 @@
 // The editor frame: size rules, scaling of the design surface, the side column and the about overlay.
 #include "support/TestSupport.h"
+#include "UiTestSupport.h"
 #include "ui/TessarineEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -167,3 +170,33 @@ TEST_F(EditorFrameTest, TheLogoOpensTheAboutOverlayAndEscapeOrAClickOutsideTheCa
     EXPECT_FALSE(about.isVisible());
 }
 } // namespace
+
+// Every knob and slider shows its value in a bubble that belongs to the editor, never in a window of its own.
+TEST_F(EditorFrameTest, ValuesShowInsideTheEditorWhereTheHandIs)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto& frame = dynamic_cast<TessarineEditor&>(*editor);
+    std::vector<juce::Slider*> sliders;
+    std::function<void(juce::Component&)> collect = [&](juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* slider = dynamic_cast<juce::Slider*>(child))
+                sliders.push_back(slider);
+            collect(*child);
+        }
+    };
+    collect(frame.getContent());
+    // IN, OUT, the MODES knobs shown, 3 x 3 effect knobs, the EQ's three and the image panel's three sliders.
+    ASSERT_GE(sliders.size(), 20u);
+    for (auto* slider : sliders)
+    {
+        const auto centre = slider->getLocalBounds().getCentre().toFloat();
+        slider->mouseDown(UiTestSupport::mouseAt(*slider, centre));
+        auto* bubble = slider->getCurrentPopupDisplay();
+        ASSERT_NE(bubble, nullptr) << slider->getName() << " shows no value";
+        EXPECT_FALSE(bubble->isOnDesktop());
+        EXPECT_EQ(bubble->getParentComponent(), &frame.getContent());
+        slider->mouseUp(UiTestSupport::mouseAt(*slider, centre));
+    }
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace PanelTestSupport;
 
 namespace
@@ -317,12 +319,42 @@ TEST_F(EffectPanelTest, OffDimsTheKnobsOnly)
                 }
                 EXPECT_EQ(TestSupport::getParameter(processor, onParameterOf(i)), on ? 1.0f : 0.0f);
                 for (int k = 0; k < panel.getNumKnobs(); ++k)
-                    EXPECT_FLOAT_EQ(panel.getKnob(k).getAlpha(), on ? 1.0f : 0.4f);
+                    EXPECT_FLOAT_EQ(panel.getKnob(k).getAlpha(), on ? 1.0f : EffectPanel::offAlpha);
                 EXPECT_FLOAT_EQ(panel.getOnButton().getAlpha(), 1.0f);
                 EXPECT_FLOAT_EQ(panel.getSyncButton().getAlpha(), 1.0f);
                 EXPECT_FLOAT_EQ(panel.getChoiceBox().getAlpha(), 1.0f);
             }
         }
+}
+
+// A switched-off stage's captions stay readable: at least 3:1 against the panel.
+TEST_F(EffectPanelTest, DimmedCaptionsKeepThreeToOneContrast)
+{
+    auto& panel = make(0);
+    TestSupport::setParameter(processor, onParameterOf(0), 0.0f);
+    ASSERT_FLOAT_EQ(panel.getKnob(0).getAlpha(), EffectPanel::offAlpha);
+    // At three times the size the glyphs have whole pixels of their full colour.
+    const auto image = panel.createComponentSnapshot(panel.getLocalBounds(), true, 3.0f);
+    const auto luminance = [](juce::Colour c)
+    {
+        const auto linear = [](juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    };
+    for (int k = 0; k < panel.getNumKnobs(); ++k)
+    {
+        auto& knob = panel.getKnob(k);
+        const auto area = (knob.label.getBounds() + knob.getPosition()) * 3;
+        const auto background = image.getPixelAt(area.getX() + 1, area.getY() + 1);
+        double brightest = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                brightest = std::max(brightest, luminance(image.getPixelAt(x, y)));
+        EXPECT_GE((brightest + 0.05) / (luminance(background) + 0.05), 3.0) << knob.label.getText();
+    }
 }
 
 TEST_F(EffectPanelTest, RestoredStateSetsTheDimming)
@@ -341,16 +373,16 @@ TEST_F(EffectPanelTest, RestoredStateSetsTheDimming)
             TessarineProcessor target;
             TestSupport::setParameter(target, onParameterOf(i), savedOn ? 0.0f : 1.0f);
             EffectPanel open(target, descriptions[static_cast<size_t>(i)]);
-            EXPECT_FLOAT_EQ(open.getKnob(0).getAlpha(), savedOn ? 0.4f : 1.0f);
+            EXPECT_FLOAT_EQ(open.getKnob(0).getAlpha(), savedOn ? EffectPanel::offAlpha : 1.0f);
             target.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
             EXPECT_EQ(open.getOnButton().getToggleState(), savedOn);
             for (int k = 0; k < open.getNumKnobs(); ++k)
-                EXPECT_FLOAT_EQ(open.getKnob(k).getAlpha(), savedOn ? 1.0f : 0.4f);
+                EXPECT_FLOAT_EQ(open.getKnob(k).getAlpha(), savedOn ? 1.0f : EffectPanel::offAlpha);
 
             // A panel opened after the restore starts that way.
             EffectPanel opened(target, descriptions[static_cast<size_t>(i)]);
             for (int k = 0; k < opened.getNumKnobs(); ++k)
-                EXPECT_FLOAT_EQ(opened.getKnob(k).getAlpha(), savedOn ? 1.0f : 0.4f);
+                EXPECT_FLOAT_EQ(opened.getKnob(k).getAlpha(), savedOn ? 1.0f : EffectPanel::offAlpha);
         }
 }
 

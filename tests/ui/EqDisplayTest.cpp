@@ -462,6 +462,30 @@ TEST_F(EqDisplayTest, TimerAnalysesTheOutputTap)
     EXPECT_GT(bands[static_cast<size_t>(loudest)], -20.0f);
 }
 
+TEST_F(EqDisplayTest, TheSpectrumNeverCoversTheGainLabels)
+{
+    const auto quiet = display->createComponentSnapshot(display->getLocalBounds(), true, 1.0f);
+    TestSupport::prepare(processor, 48000.0);
+    TestSupport::process(processor, TestSupport::makeNoise(2, 24000, 0.9f, 3), {512});
+    for (int i = 0; i < 20; ++i)
+        display->timerCallback();
+    const auto loud = display->createComponentSnapshot(display->getLocalBounds(), true, 1.0f);
+    for (const auto gainDb : {-12, 0, 12})
+    {
+        const auto label = display->gainLabelArea(gainDb).getSmallestIntegerContainer();
+        int changed = 0;
+        for (int y = label.getY(); y < label.getBottom(); ++y)
+            for (int x = label.getX(); x < label.getRight(); ++x)
+                changed += quiet.getPixelAt(x, y) != loud.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(changed, 0) << "the spectrum runs over the " << gainDb << " dB label";
+        // It does reach that height just left of the label, so the check above means something.
+        int beside = 0;
+        for (int y = label.getY(); y < label.getBottom(); ++y)
+            beside += quiet.getPixelAt(label.getX() - 6, y) != loud.getPixelAt(label.getX() - 6, y) ? 1 : 0;
+        EXPECT_GT(beside, 0) << gainDb;
+    }
+}
+
 TEST_F(EqDisplayTest, ReadoutShowsFrequencyAndABellsGainWhileDragging)
 {
     struct Case

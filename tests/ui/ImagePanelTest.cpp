@@ -666,3 +666,56 @@ TEST_F(ImagePanelTest, LooksMenuLoadsLooksAndPicturesAndSavesTheUsersOwn)
     processor.getStateInformation(after);
     EXPECT_EQ(after, state);
 }
+
+namespace
+{
+// WCAG contrast ratio of two colours, 1 to 21.
+double contrast(juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [](juce::Colour c)
+    {
+        const auto linear = [](juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    };
+    const auto la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most any pixel of the area stands out from the given background.
+double strongestContrast(const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    double best = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            best = std::max(best, contrast(image.getPixelAt(x, y), background));
+    return best;
+}
+} // namespace
+
+TEST_F(ImagePanelTest, ScanLineAndCaptionsStayVisibleOnAnyPicture)
+{
+    for (const auto shade : {juce::Colours::white, juce::Colours::black, juce::Colour(0xff808080u)})
+    {
+        SCOPED_TRACE(shade.toDisplayString(false).toStdString());
+        panel->loadFile(files.write(
+            "plain.png",
+            TestSupport::makePicture(160, 120, [shade](juce::Graphics& g) { g.fillAll(shade); })));
+        processor.editorFeed().scanPosition = 0.5f;
+        settle();
+        const auto image = snapshot();
+        const auto area = panel->getPreviewArea();
+        const auto sx = area.getX() + area.getWidth() / 2;
+        const auto y = area.getCentreY();
+        const auto picture = image.getPixelAt(sx + 60, y);
+        EXPECT_LE(contrast(picture, shade), 1.05);
+        EXPECT_GE(strongestContrast(image, {sx - 3, y, 7, 1}, picture), 3.0) << "the scan line does not show";
+        const auto high = juce::Rectangle<int>(area.getX() + 5, area.getY() + 5, 32, 16);
+        const auto low = juce::Rectangle<int>(area.getX() + 5, area.getBottom() - 21, 26, 16);
+        EXPECT_GE(strongestContrast(image, high, picture), 4.5) << "HIGH does not show";
+        EXPECT_GE(strongestContrast(image, low, picture), 4.5) << "LOW does not show";
+    }
+}

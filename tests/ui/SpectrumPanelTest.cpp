@@ -87,19 +87,22 @@ TEST_F(SpectrumPanelTest, LayoutPlacesPillsAndPlot)
     struct Case
     {
         int width, height;
-        juce::Rectangle<int> pills;
         juce::Rectangle<float> plot;
     };
     const Case cases[] = {
-        {711, 174, {381, 8, 318, 24}, {36, 40, 663, 108}},
-        {400, 300, {70, 8, 318, 24}, {36, 40, 352, 234}},
-        {100, 60, {-230, 8, 318, 24}, {36, 40, 52, 0}},
-        {20, 20, {-310, 8, 318, 24}, {36, 40, 0, 0}},
+        {711, 174, {36, 40, 663, 108}},
+        {400, 300, {36, 40, 352, 234}},
+        {100, 60, {36, 40, 52, 0}},
+        {20, 20, {36, 40, 0, 0}},
     };
+    const auto row = panel->getViewPills().rowWidth();
     for (const auto& c : cases)
     {
         panel->setBounds(0, 0, c.width, c.height);
-        EXPECT_EQ(panel->getViewPills().getBounds(), c.pills) << c.width << "x" << c.height;
+        // The pills end at the right margin; a panel too narrow for them gives them what it has.
+        const auto width = std::min(row, std::max(0, c.width - 24));
+        EXPECT_EQ(panel->getViewPills().getBounds(), juce::Rectangle<int>(c.width - 12 - width, 8, width, 24))
+            << c.width << "x" << c.height;
         EXPECT_EQ(panel->getPlotArea(), c.plot) << c.width << "x" << c.height;
     }
 
@@ -119,7 +122,7 @@ TEST_F(SpectrumPanelTest, ColourMapRunsThroughTheSixInfernoStops)
         juce::uint32 argb;
     };
     const Case cases[] = {
-        {-84.0f, 0xff000004u}, {-200.0f, 0xff000004u}, {-67.2f, 0xff420a68u}, {-50.4f, 0xff932667u},
+        {-84.0f, 0xff0d111cu}, {-200.0f, 0xff0d111cu}, {-67.2f, 0xff420a68u}, {-50.4f, 0xff932667u},
         {-33.6f, 0xffdd513au}, {-16.8f, 0xfffca50au},  {0.0f, 0xfffcffa4u},   {12.0f, 0xfffcffa4u},
     };
     for (const auto& c : cases)
@@ -137,6 +140,58 @@ TEST_F(SpectrumPanelTest, ColourMapRunsThroughTheSixInfernoStops)
     EXPECT_NEAR(middle.getRed(), (0x93 + 0xdd) / 2, 2);
     EXPECT_NEAR(middle.getGreen(), (0x26 + 0x51) / 2, 2);
     EXPECT_NEAR(middle.getBlue(), (0x67 + 0x3a) / 2, 2);
+}
+
+TEST_F(SpectrumPanelTest, ViewPillsSitAgainstTheRightEdgeInOneRow)
+{
+    const auto& pills = panel->getViewPills().getPills();
+    ASSERT_EQ(pills.size(), 3);
+    const auto last = pills.getLast()->getBounds() + panel->getViewPills().getPosition();
+    EXPECT_EQ(last.getRight(), panel->getWidth() - 12);
+    for (const auto* pill : pills)
+        EXPECT_EQ(pill->getY(), 0);
+}
+
+TEST_F(SpectrumPanelTest, SilenceInTheSpectrogramIsThePlotsOwnFloor)
+{
+    EXPECT_EQ(SpectrumPanel::spectrogramColour(SpectrumAnalyser::floorDb), Palette::background);
+}
+
+TEST_F(SpectrumPanelTest, SpectrogramLabelsAreSpacedAndClearOfThePlot)
+{
+    for (const auto height : {120, 190, 400})
+    {
+        panel->setBounds(0, 0, 700, height);
+        const auto plot = panel->getPlotArea();
+        const auto labels = panel->sideFrequencyLabels();
+        ASSERT_FALSE(labels.empty()) << height;
+        for (size_t i = 0; i < labels.size(); ++i)
+        {
+            EXPECT_LE(labels[i].area.getRight() + 6.0f, plot.getX()) << labels[i].text;
+            if (i > 0)
+            {
+                EXPECT_GE(labels[i - 1].area.getY() - labels[i].area.getBottom(), 3.0f) << labels[i].text;
+            }
+        }
+    }
+}
+
+TEST_F(SpectrumPanelTest, TheSpectrumViewHasALevelScale)
+{
+    TestSupport::setParameter(processor, "view", 1.0f);
+    panel->timerCallback();
+    const auto image = panel->createComponentSnapshot(panel->getLocalBounds(), true, 2.0f);
+    const auto plot = panel->getPlotArea();
+    for (const auto level : {0.0f, -24.0f, -48.0f, -72.0f})
+    {
+        const auto y = panel->yForSpectrumLevel(level);
+        const auto label = juce::Rectangle<float>(plot.getX() - 28.0f, y - 6.0f, 24.0f, 12.0f) * 2.0f;
+        int lit = 0;
+        for (int py = static_cast<int>(label.getY()); py < static_cast<int>(label.getBottom()); ++py)
+            for (int px = static_cast<int>(label.getX()); px < static_cast<int>(label.getRight()); ++px)
+                lit += image.getPixelAt(px, py).getBrightness() > 0.35f ? 1 : 0;
+        EXPECT_GT(lit, 6) << "no label at " << level << " dB";
+    }
 }
 
 TEST_F(SpectrumPanelTest, CurveReadsTheMaskBilinearlyOnTheThirtyHertzToEighteenKilohertzAxis)
