@@ -12,7 +12,7 @@ ManifestDPIAware true
 !define PRODUCT "Tessarine"
 !define PUBLISHER "Brondale Studios"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-; The folder every VST3 host scans; fixed by the VST3 specification, so not a choice on the pages.
+; The folder every VST3 host scans, the same on every system, so not a choice on the pages.
 !define VST3_BUNDLE "$COMMONFILES64\VST3\${PRODUCT}.vst3"
 
 Name "${PRODUCT} ${VERSION}"
