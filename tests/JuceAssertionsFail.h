@@ -19,10 +19,22 @@ inline bool isKnownHostQuirk(const char* file, int line)
     // runs its own message thread until a host run loop is attached with the editor, and sends it from there.
     return std::strcmp(name, "juce_VST3PluginFormat.cpp") == 0 && line == 3635;
 }
+
+// Fuzzing feeds JUCE damaged data on purpose, and JUCE asserts on some of it by design; there
+// TESSARINE_JUCE_ASSERTIONS=log leaves them logged only, as a release build would pass over them.
+inline bool assertionsAreFatal()
+{
+    static const bool fatal = []
+    {
+        const char* setting = std::getenv("TESSARINE_JUCE_ASSERTIONS");
+        return setting == nullptr || std::strcmp(setting, "log") != 0;
+    }();
+    return fatal;
+}
 } // namespace TessarineChecks
 
 #define JUCE_LOG_CURRENT_ASSERTION                                                                           \
     juce::logAssertion(__FILE__, __LINE__);                                                                  \
-    if (!TessarineChecks::isKnownHostQuirk(__FILE__, __LINE__))                                              \
+    if (TessarineChecks::assertionsAreFatal() && !TessarineChecks::isKnownHostQuirk(__FILE__, __LINE__))     \
         std::abort();
 #endif

@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr float gatedOpenThreshold = 0.03f;
 constexpr float nonLinearTriggerThreshold = 0.06f;
 constexpr float nonLinearRearmThreshold = 0.02f;
@@ -95,8 +94,8 @@ void ReverbStage::process(juce::AudioBuffer<float>& block, const PostChainParams
     reverbEngine.setParameters(engineSettings(type, size, damping));
 
     const auto fs = static_cast<float>(sampleRate);
-    const Constants k{1.0f - std::exp(-twoPi * 180.0f / fs),
-                      1.0f - std::exp(-twoPi * 6000.0f / fs),
+    const Constants k{1.0f - std::exp(-juce::MathConstants<float>::twoPi * 180.0f / fs),
+                      1.0f - std::exp(-juce::MathConstants<float>::twoPi * 6000.0f / fs),
                       std::exp(-1.0f / (0.02f * fs)),
                       1.0f - std::exp(-1.0f / (0.005f * fs)),
                       (0.08f + 0.6f * size) * fs,

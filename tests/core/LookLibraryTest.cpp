@@ -14,7 +14,7 @@ using namespace TestSupport;
 
 namespace
 {
-constexpr float ceiling = 0.9661f; // -0.3 dBFS, the limiter's
+constexpr float limiterCeiling = 0.9661f; // -0.3 dBFS, the limiter's
 
 struct TempDir
 {
@@ -56,7 +56,7 @@ TEST(FactoryLooks, EachLoadsMasksAndSoundsWithinTheCeiling)
             for (size_t i = 0; i < output[c].size(); ++i)
             {
                 ASSERT_TRUE(std::isfinite(output[c][i]));
-                ASSERT_LE(std::abs(output[c][i]), ceiling);
+                ASSERT_LE(std::abs(output[c][i]), limiterCeiling);
                 if (i >= latency)
                     difference += std::abs(output[c][i] - input[c][i - latency]);
             }

@@ -5,6 +5,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 // Helpers shared by the post-chain stage tests.
 namespace AudioTestHelpers
@@ -31,4 +34,23 @@ inline float maxAbsDifference(const juce::AudioBuffer<float>& a, const juce::Aud
             worst = juce::jmax(worst, std::abs(a.getSample(c, i) - b.getSample(c, i)));
     return worst;
 }
+
+// Same shape, and the same bits in every channel over [start, start + length) (length -1: to the end).
+inline bool bitwiseEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start = 0,
+                         int length = -1)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    if (length < 0)
+        length = a.getNumSamples() - start;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp(a.getReadPointer(c, start), b.getReadPointer(c, start), sizeof(float) * length) != 0)
+            return false;
+    return true;
+}
+
+inline const float minus120dB = std::pow(10.0f, -120.0f / 20.0f);
+inline const std::vector<double> sampleRates{44100.0, 48000.0, 96000.0};
+inline const std::vector<std::int32_t> allReverbTypes{ReverbType::plate, ReverbType::hall,
+                                                      ReverbType::nonLinear, ReverbType::gated};
 } // namespace AudioTestHelpers

@@ -17,7 +17,7 @@
 
 namespace
 {
-const float minus120dB = std::pow(10.0f, -120.0f / 20.0f);
+using AudioTestHelpers::minus120dB;
 
 struct Setting
 {

@@ -10,7 +10,7 @@
 namespace
 {
 // The framework's linear delay line, popped then pushed with the echo fed back, is the reference.
-using Reference = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+using LinearDelayReference = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
 
 struct EchoCase
 {
@@ -35,7 +35,7 @@ TEST(FeedbackDelay, GivesExactlyWhatTheFrameworksDelayLineGives)
     for (const auto& c : echoCases)
     {
         SCOPED_TRACE("max " + std::to_string(c.maximum) + ", blocks of " + std::to_string(c.blockSize));
-        Reference reference;
+        LinearDelayReference reference;
         reference.setMaximumDelayInSamples(c.maximum);
         reference.prepare({48000.0, static_cast<juce::uint32>(c.blockSize), 2});
         FeedbackDelay delay;

@@ -10,7 +10,7 @@
 namespace
 {
 // The framework's non-interpolating delay line, pushed then popped per sample, is the reference.
-using Reference = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>;
+using WholeSampleDelayReference = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None>;
 
 struct DelayCase
 {
@@ -32,7 +32,7 @@ TEST(IntegerDelay, GivesExactlyWhatTheFrameworksDelayLineGives)
     {
         SCOPED_TRACE("max " + std::to_string(c.maximum) + ", delays " + std::to_string(c.firstDelay) + "/" +
                      std::to_string(c.secondDelay) + ", blocks of " + std::to_string(c.blockSize));
-        Reference reference;
+        WholeSampleDelayReference reference;
         reference.setMaximumDelayInSamples(c.maximum);
         reference.prepare({48000.0, static_cast<juce::uint32>(c.blockSize), 2});
         IntegerDelay delay;

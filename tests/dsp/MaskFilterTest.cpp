@@ -1,6 +1,8 @@
 #include "dsp/MaskFilter.h"
 #include "dsp/MaskGain.h"
 
+#include "support/TestMath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,13 +15,13 @@
 
 namespace
 {
+using TestMath::pi;
 using Audio = std::vector<std::vector<float>>;
 using ImageEngine::Mask;
 
 constexpr int gate = 0;
 constexpr int eq = 1;
 constexpr int delay = MaskFilter::latency;
-constexpr double pi = 3.14159265358979323846;
 
 float hashToUnit(uint32_t x)
 {

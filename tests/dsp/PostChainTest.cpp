@@ -15,7 +15,8 @@ namespace
 using AudioTestHelpers::maxAbsDifference;
 using AudioTestHelpers::runInSlices;
 
-const std::vector<double> sampleRates{44100.0, 48000.0, 96000.0};
+using AudioTestHelpers::bitwiseEqual;
+using AudioTestHelpers::sampleRates;
 
 PostChainParams allOff()
 {
@@ -98,17 +99,6 @@ juce::AudioBuffer<float> constant(int channels, int samples, float value)
     for (int c = 0; c < channels; ++c)
         juce::FloatVectorOperations::fill(buffer.getWritePointer(c), value, samples);
     return buffer;
-}
-
-bool bitwiseEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int start = 0,
-                  int length = -1)
-{
-    if (length < 0)
-        length = a.getNumSamples() - start;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp(a.getReadPointer(c, start), b.getReadPointer(c, start), sizeof(float) * length) != 0)
-            return false;
-    return true;
 }
 
 } // namespace

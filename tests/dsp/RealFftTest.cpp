@@ -1,5 +1,7 @@
 #include "dsp/RealFft.h"
 
+#include "support/TestMath.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using TestMath::pi;
 
 float testSignal(int n, int size)
 {

@@ -1,5 +1,7 @@
 #include "dsp/ReverbStage.h"
 
+#include "AudioTestHelpers.h"
+
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,9 +13,9 @@
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
-const std::vector<double> sampleRates{44100.0, 48000.0, 96000.0};
-const std::vector<std::int32_t> allTypes{ReverbType::plate, ReverbType::hall, ReverbType::nonLinear,
-                                         ReverbType::gated};
+using AudioTestHelpers::allReverbTypes;
+using AudioTestHelpers::bitwiseEqual;
+using AudioTestHelpers::sampleRates;
 
 PostChainParams reverbParams(std::int32_t type, float size = 0.5f, float damping = 0.5f, float mix = 1.0f)
 {
@@ -146,14 +148,6 @@ float peakOver(const std::vector<float>& signal, int start, int end)
     return peak;
 }
 
-bool bitwiseEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 std::string describe(double fs, std::int32_t type, float size = 0.0f)
 {
     return "fs " + std::to_string(fs) + " type " + std::to_string(type) + " size " + std::to_string(size);
@@ -192,7 +186,7 @@ TEST(ReverbStage, EngineSettingsFollowTheCharacter)
 TEST(ReverbStage, ZeroMixIsTheDrySignal)
 {
     for (const auto fs : sampleRates)
-        for (const auto type : allTypes)
+        for (const auto type : allReverbTypes)
         {
             SCOPED_TRACE(describe(fs, type));
             auto input = silence(2, 5000);
@@ -204,7 +198,7 @@ TEST(ReverbStage, ZeroMixIsTheDrySignal)
 // out = wet x 0.6 mix + dry x (1 - 0.3 mix): the wet part scales with mix, the dry part drops to 0.7.
 TEST(ReverbStage, MixScalesTheWetAndLowersTheDry)
 {
-    for (const auto type : allTypes)
+    for (const auto type : allReverbTypes)
     {
         SCOPED_TRACE(describe(48000.0, type));
         auto input = silence(2, 9000);
@@ -229,7 +223,7 @@ TEST(ReverbStage, MixScalesTheWetAndLowersTheDry)
 TEST(ReverbStage, WetPathMatchesTheReverbThroughItsToneFilter)
 {
     for (const auto fs : sampleRates)
-        for (const auto type : allTypes)
+        for (const auto type : allReverbTypes)
             for (const auto& [size, damping] :
                  std::vector<std::pair<float, float>>{{0.2f, 0.8f}, {0.9f, 0.1f}})
             {
@@ -567,7 +561,7 @@ TEST(ReverbStage, OnlyTheFirstTwoChannelsAreTouched)
 
 TEST(ReverbStage, LongBlocksMatchSlicedOnes)
 {
-    for (const auto type : allTypes)
+    for (const auto type : allReverbTypes)
     {
         SCOPED_TRACE(type);
         auto input = silence(2, 3000);

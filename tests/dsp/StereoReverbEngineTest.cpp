@@ -15,11 +15,10 @@
 
 namespace
 {
-const float minus120dB = std::pow(10.0f, -120.0f / 20.0f);
+using AudioTestHelpers::minus120dB;
 const std::vector<double> rates{44100.0, 48000.0, 96000.0};
 const std::vector<int> blockSizes{37, 64, 512, 1024};
-const std::vector<std::int32_t> allTypes{ReverbType::plate, ReverbType::hall, ReverbType::nonLinear,
-                                         ReverbType::gated};
+using AudioTestHelpers::allReverbTypes;
 
 // Noise bursts (uncorrelated, then left only), an impulse and silence between them, over two seconds.
 juce::AudioBuffer<float> testSignal(int channels, double rate, unsigned seed)
@@ -154,7 +153,7 @@ TEST(StereoReverbEngine, MatchesTheFrameworkReverbInStereoAndMono)
         auto worst = 0.0f;
         for (const auto rate : rates)
             for (const auto blockSize : layout.sizes)
-                for (const auto type : allTypes)
+                for (const auto type : allReverbTypes)
                 {
                     const auto run = compare(rate, blockSize, type, layout.channels);
                     ASSERT_GT(run.peak, 0.1f);

@@ -3,6 +3,8 @@
 
 #include "AudioTestHelpers.h"
 
+#include "support/TestMath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,9 +14,10 @@
 
 namespace
 {
+using AudioTestHelpers::bitwiseEqual;
 using AudioTestHelpers::maxAbsDifference;
-
-constexpr double pi = 3.14159265358979323846;
+using AudioTestHelpers::sampleRates;
+using TestMath::pi;
 
 using Nodes = std::array<EqNodeParams, 3>;
 
@@ -38,7 +41,7 @@ Nodes flatNodes()
     return {bell(100.0f, 0.71f, 0.0f), bell(1000.0f, 0.71f, 0.0f), bell(8000.0f, 0.71f, 0.0f)};
 }
 
-juce::AudioBuffer<float> noise(int channels, int samples, juce::int64 seed)
+juce::AudioBuffer<float> uniformNoise(int channels, int samples, juce::int64 seed)
 {
     juce::Random random(seed);
     juce::AudioBuffer<float> buffer(channels, samples);
@@ -70,17 +73,6 @@ juce::AudioBuffer<float> filtered(const Nodes& nodes, double sampleRate,
     return output;
 }
 
-bool bitwiseEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
-const std::vector<double> sampleRates{44100.0, 48000.0, 96000.0};
 } // namespace
 
 // --- Coefficient formulas, checked against closed-form properties of the cookbook sections ---
@@ -187,14 +179,14 @@ TEST(ThreeNodeEq, ZeroDecibelBellsAreTransparent)
         {
             SCOPED_TRACE("fs " + std::to_string(fs) + " f " + std::to_string(hz) + " q " + std::to_string(q));
             const Nodes nodes{bell(hz, q, 0.0f), bell(hz * 0.5f, q, 0.0f), bell(hz * 0.25f, q, 0.0f)};
-            const auto input = noise(2, 4000, 7);
+            const auto input = uniformNoise(2, 4000, 7);
             EXPECT_LE(maxAbsDifference(filtered(nodes, fs, input), input), 1e-6f);
         }
 }
 
 TEST(ThreeNodeEq, PassNodesIgnoreGain)
 {
-    const auto input = noise(2, 3000, 11);
+    const auto input = uniformNoise(2, 3000, 11);
     for (const auto fs : sampleRates)
         for (const auto mode : {EqMode::highPass, EqMode::lowPass})
         {
@@ -222,7 +214,7 @@ TEST(ThreeNodeEq, FrequencyAboveTheLimitActsAtTheLimit)
     const std::vector<Case> cases{
         {44100.0, 21700.0f}, {44100.0, 20000.0f * 4.0f}, {32000.0, 20000.0f}, {48000.0, 30000.0f}};
 
-    const auto input = noise(1, 3000, 3);
+    const auto input = uniformNoise(1, 3000, 3);
     for (const auto& k : cases)
         for (const auto mode : {EqMode::bell, EqMode::highPass, EqMode::lowPass})
         {
@@ -244,7 +236,7 @@ TEST(ThreeNodeEq, FrequencyAboveTheLimitActsAtTheLimit)
 
 TEST(ThreeNodeEq, MiddleNodeIsAlwaysABellAndUnknownModesAreBells)
 {
-    const auto input = noise(2, 2000, 5);
+    const auto input = uniformNoise(2, 2000, 5);
     const double fs = 48000.0;
 
     auto middleAsHighPass = flatNodes();
@@ -313,7 +305,7 @@ TEST(ThreeNodeEq, SinesFollowTheAnalyticResponse)
 TEST(ThreeNodeEq, SlicingTheBlockDoesNotChangeTheResult)
 {
     const Nodes nodes{highPass(120.0f, 4.0f), bell(900.0f, 8.0f, 12.0f), lowPass(4000.0f, 6.0f)};
-    const auto input = noise(2, 3000, 21);
+    const auto input = uniformNoise(2, 3000, 21);
     const auto whole = filtered(nodes, 44100.0, input);
 
     for (const auto slice : {1, 7, 64, 1000})
@@ -330,7 +322,7 @@ TEST(ThreeNodeEq, MemoriesSurviveSettingChangesAndPrepareClearsThem)
 {
     const Nodes before{bell(100.0f, 10.0f, 15.0f), bell(1000.0f, 0.71f, 0.0f), bell(8000.0f, 0.71f, 0.0f)};
     const Nodes after{bell(120.0f, 10.0f, 15.0f), bell(1000.0f, 0.71f, 0.0f), bell(8000.0f, 0.71f, 0.0f)};
-    const auto loud = noise(2, 2048, 9);
+    const auto loud = uniformNoise(2, 2048, 9);
     juce::AudioBuffer<float> silence(2, 512);
 
     ThreeNodeEq eq;
@@ -354,8 +346,8 @@ TEST(ThreeNodeEq, MonoBlockUsesOnlyChannelZeroMemories)
 {
     const Nodes nodes{bell(100.0f, 10.0f, 15.0f), bell(1000.0f, 4.0f, 9.0f), lowPass(3000.0f, 5.0f)};
     const double fs = 48000.0;
-    const auto mono = noise(1, 1024, 1);
-    const auto stereo = noise(2, 1024, 2);
+    const auto mono = uniformNoise(1, 1024, 1);
+    const auto stereo = uniformNoise(2, 1024, 2);
 
     ThreeNodeEq eq;
     eq.prepare(fs);
@@ -388,7 +380,7 @@ TEST(ThreeNodeEq, MonoBlockUsesOnlyChannelZeroMemories)
 TEST(ThreeNodeEq, OnlyTheFirstTwoChannelsAreFiltered)
 {
     const Nodes nodes{bell(100.0f, 1.0f, 12.0f), bell(1000.0f, 1.0f, 12.0f), bell(8000.0f, 1.0f, 12.0f)};
-    const auto input = noise(3, 1024, 4);
+    const auto input = uniformNoise(3, 1024, 4);
     const auto output = filtered(nodes, 48000.0, input);
     EXPECT_EQ(std::memcmp(output.getReadPointer(2), input.getReadPointer(2), sizeof(float) * 1024), 0);
     EXPECT_GT(maxAbsDifference(output, input), 0.1f);

@@ -318,7 +318,7 @@ TEST(Treatments, HalftoneDotsGrowWithBrightness)
 }
 
 // Red holds the column and green the row, blue keeps every cell bright enough to show a dot.
-Grid positionGrid()
+Grid brightPositionGrid()
 {
     return gridFrom(
         [](int x, int y, float& r, float& g, float& b)
@@ -334,7 +334,7 @@ TEST(Treatments, HalftoneUnrotatedTakesEachDotFromItsCellCentre)
     Settings settings = withTreatment(3);
     settings.half_dot = 8.0f;
     settings.half_angle = 0.0f;
-    const Grid source = positionGrid();
+    const Grid source = brightPositionGrid();
     const Grid out = ImageEngine::applyTreatment(source, settings);
 
     int inked = 0;
@@ -357,7 +357,7 @@ TEST(Treatments, HalftoneRotatedDotsSampleFromInsideTheDot)
 {
     // A lit cell lies within the dot radius (at most 0.72 cell sizes) of its lattice centre, and the
     // sample is that centre rounded to the grid.
-    const Grid source = positionGrid();
+    const Grid source = brightPositionGrid();
     for (const float angle : {10.0f, 30.0f, 45.0f, 60.0f, 89.0f})
         for (const float dot : {4.0f, 8.0f, 13.0f})
         {

@@ -14,9 +14,9 @@ namespace
 {
 enum PanelIndex
 {
-    reverb = 0,
-    delay = 1,
-    distortion = 2
+    reverbPanel = 0,
+    delayPanel = 1,
+    distortionPanel = 2
 };
 
 class EffectPanelTest : public ::testing::Test
@@ -123,11 +123,11 @@ TEST_F(EffectPanelTest, HeaderControlsSitInTheTitleRow)
         juce::Rectangle<int> sync;
     };
     const Case cases[]{
-        {reverb, 371, {297, 8, 62, 24}, {193, 8, 96, 24}, {}},
-        {delay, 371, {297, 8, 62, 24}, {}, {223, 8, 66, 24}},
-        {distortion, 371, {297, 8, 62, 24}, {}, {}},
-        {reverb, 500, {426, 8, 62, 24}, {322, 8, 96, 24}, {}},
-        {delay, 500, {426, 8, 62, 24}, {}, {352, 8, 66, 24}},
+        {reverbPanel, 371, {297, 8, 62, 24}, {193, 8, 96, 24}, {}},
+        {delayPanel, 371, {297, 8, 62, 24}, {}, {223, 8, 66, 24}},
+        {distortionPanel, 371, {297, 8, 62, 24}, {}, {}},
+        {reverbPanel, 500, {426, 8, 62, 24}, {322, 8, 96, 24}, {}},
+        {delayPanel, 500, {426, 8, 62, 24}, {}, {352, 8, 66, 24}},
     };
     for (const auto& c : cases)
     {
@@ -155,10 +155,11 @@ TEST_F(EffectPanelTest, KnobsFollowTheHostAndSetTheParameters)
         const char* id;
     };
     const Case cases[]{
-        {reverb, 0, "fx_reverb_size"},   {reverb, 1, "fx_reverb_damp"}, {reverb, 2, "fx_reverb_mix"},
-        {delay, 0, "fx_delay_time"},     {delay, 1, "fx_delay_div"},    {delay, 2, "fx_delay_fb"},
-        {delay, 3, "fx_delay_mix"},      {distortion, 0, "fx_drive"},   {distortion, 1, "fx_drive_tone"},
-        {distortion, 2, "fx_drive_mix"},
+        {reverbPanel, 0, "fx_reverb_size"},    {reverbPanel, 1, "fx_reverb_damp"},
+        {reverbPanel, 2, "fx_reverb_mix"},     {delayPanel, 0, "fx_delay_time"},
+        {delayPanel, 1, "fx_delay_div"},       {delayPanel, 2, "fx_delay_fb"},
+        {delayPanel, 3, "fx_delay_mix"},       {distortionPanel, 0, "fx_drive"},
+        {distortionPanel, 1, "fx_drive_tone"}, {distortionPanel, 2, "fx_drive_mix"},
     };
     std::vector<EffectPanel*> built;
     for (int i = 0; i < 3; ++i)
@@ -186,10 +187,10 @@ TEST_F(EffectPanelTest, TogglesAndTypeBoxFollowTheHostAndSetTheParameters)
         juce::Button& button;
         const char* id;
     };
-    const Case cases[]{{built[reverb]->getOnButton(), "fx_reverb_on"},
-                       {built[delay]->getOnButton(), "fx_delay_on"},
-                       {built[delay]->getSyncButton(), "fx_delay_sync"},
-                       {built[distortion]->getOnButton(), "fx_drive_on"}};
+    const Case cases[]{{built[reverbPanel]->getOnButton(), "fx_reverb_on"},
+                       {built[delayPanel]->getOnButton(), "fx_delay_on"},
+                       {built[delayPanel]->getSyncButton(), "fx_delay_sync"},
+                       {built[distortionPanel]->getOnButton(), "fx_drive_on"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.id);
@@ -204,7 +205,7 @@ TEST_F(EffectPanelTest, TogglesAndTypeBoxFollowTheHostAndSetTheParameters)
         EXPECT_EQ(TestSupport::getParameter(processor, c.id), 0.0f);
     }
 
-    auto& box = built[reverb]->getChoiceBox();
+    auto& box = built[reverbPanel]->getChoiceBox();
     for (int type = 0; type < 4; ++type)
     {
         TestSupport::setParameter(processor, "fx_reverb_type", static_cast<float>(type));
@@ -222,7 +223,7 @@ TEST_F(EffectPanelTest, DelaySyncSwapsTimeForNote)
     for (const auto byClick : {true, false})
     {
         SCOPED_TRACE(byClick ? "click" : "automation");
-        auto& panel = make(delay);
+        auto& panel = make(delayPanel);
         auto& sync = panel.getSyncButton();
         const auto setSync = [&](bool on)
         {
@@ -274,9 +275,9 @@ TEST_F(EffectPanelTest, KnobRowSharesTheWidthEquallyFromTheLeft)
         int knobHeight;
     };
     const Case cases[]{
-        {reverb, 371, 150, 117, 108}, {distortion, 500, 200, 160, 158},
-        {reverb, 100, 60, 26, 18},    {distortion, 19, 150, 0, 108},
-        {reverb, 0, 0, 0, 0},         {delay, 10, 20, 0, 0},
+        {reverbPanel, 371, 150, 117, 108}, {distortionPanel, 500, 200, 160, 158},
+        {reverbPanel, 100, 60, 26, 18},    {distortionPanel, 19, 150, 0, 108},
+        {reverbPanel, 0, 0, 0, 0},         {delayPanel, 10, 20, 0, 0},
     };
     for (const auto& c : cases)
     {

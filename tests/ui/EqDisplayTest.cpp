@@ -1,5 +1,6 @@
 // The EQ graph: mouse-to-parameter mapping, handle hit test, wheel, gestures and the drawn curve.
 #include "support/TestSupport.h"
+#include "UiTestSupport.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/EqDisplay.h"
 #include "ui/Palette.h"
@@ -11,42 +12,8 @@
 
 namespace
 {
-// Records host gestures and value changes per parameter index, and whether a change came inside a gesture.
-struct GestureCounter : juce::AudioProcessorListener
-{
-    std::map<int, int> begins;
-    std::map<int, int> ends;
-    std::map<int, int> changes;
-    std::map<int, int> changesOutsideGesture;
-    std::map<int, int> open;
-
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
-    {
-        ++changes[index];
-        if (open[index] == 0)
-            ++changesOutsideGesture[index];
-    }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
-    {
-        ++begins[index];
-        ++open[index];
-    }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
-    {
-        ++ends[index];
-        --open[index];
-    }
-};
-
-juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> position, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, now, position, now, clicks, false);
-}
+using UiTestSupport::GestureCounter;
+using UiTestSupport::pressAt;
 
 juce::MouseWheelDetails wheelOf(float deltaX, float deltaY, bool reversed)
 {
@@ -92,9 +59,9 @@ protected:
         return {plot.getX() + fx * plot.getWidth(), plot.getY() + fy * plot.getHeight()};
     }
 
-    void press(juce::Point<float> p) { display->mouseDown(mouseAt(*display, p)); }
-    void drag(juce::Point<float> p) { display->mouseDrag(mouseAt(*display, p)); }
-    void release(juce::Point<float> p) { display->mouseUp(mouseAt(*display, p)); }
+    void press(juce::Point<float> p) { display->mouseDown(pressAt(*display, p)); }
+    void drag(juce::Point<float> p) { display->mouseDrag(pressAt(*display, p)); }
+    void release(juce::Point<float> p) { display->mouseUp(pressAt(*display, p)); }
 
     TessarineProcessor processor;
     // The editor these views sit in holds one while open.
@@ -309,7 +276,7 @@ TEST_F(EqDisplayTest, DoubleClickZeroesTheGainInOneGestureAndSelects)
     GestureCounter counter;
     processor.addListener(&counter);
 
-    display->mouseDoubleClick(mouseAt(*display, display->handleCentre(2), 2));
+    display->mouseDoubleClick(pressAt(*display, display->handleCentre(2), 2));
     processor.removeListener(&counter);
 
     EXPECT_FLOAT_EQ(get("fx_eq3_gain"), 0.0f);
@@ -321,7 +288,7 @@ TEST_F(EqDisplayTest, DoubleClickZeroesTheGainInOneGestureAndSelects)
 
     // Off the handles nothing happens.
     set("fx_eq3_gain", -9.0f);
-    display->mouseDoubleClick(mouseAt(*display, plotPoint(0.02f, 0.02f), 2));
+    display->mouseDoubleClick(pressAt(*display, plotPoint(0.02f, 0.02f), 2));
     EXPECT_FLOAT_EQ(get("fx_eq3_gain"), -9.0f);
 }
 
@@ -354,7 +321,7 @@ TEST_F(EqDisplayTest, WheelScalesQExponentiallyAndHonoursReversedWheels)
         const auto where = c.overNode3 ? display->handleCentre(2) : plotPoint(0.01f, 0.99f);
         ASSERT_EQ(display->hitTestNode(where), c.overNode3 ? 2 : -1);
 
-        display->mouseWheelMove(mouseAt(*display, where), wheelOf(c.deltaX, c.deltaY, c.reversed));
+        display->mouseWheelMove(pressAt(*display, where), wheelOf(c.deltaX, c.deltaY, c.reversed));
         for (const auto* id : {"fx_eq1_q", "fx_eq2_q", "fx_eq3_q"})
         {
             const auto expected = juce::String(id) == c.changedId ? c.expectedQ : q0;

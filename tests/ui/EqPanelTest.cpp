@@ -1,5 +1,6 @@
 // The EQ section: layout, the node badge and knobs following the selection, HP/LP, ON and RESET.
 #include "support/TestSupport.h"
+#include "UiTestSupport.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/EqPanel.h"
 #include "ui/Palette.h"
@@ -13,32 +14,8 @@ namespace
 // Components keep their alpha as a byte.
 constexpr float alphaStep = 0.5f / 255.0f;
 
-struct GestureCounter : juce::AudioProcessorListener
-{
-    std::map<int, int> begins;
-    std::map<int, int> ends;
-    std::map<int, int> changes;
-
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
-    {
-        ++changes[index];
-    }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
-    {
-        ++begins[index];
-    }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override { ++ends[index]; }
-};
-
-juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, now, position, now, 1, false);
-}
+using UiTestSupport::GestureCounter;
+using UiTestSupport::pressAt;
 
 // What a click does to a button: a toggle flips first, then the click callbacks run (attachments included).
 void click(juce::Button& button)
@@ -73,8 +50,8 @@ protected:
     {
         auto& display = panel->display;
         const auto centre = display.handleCentre(node);
-        display.mouseDown(mouseAt(display, centre));
-        display.mouseUp(mouseAt(display, centre));
+        display.mouseDown(pressAt(display, centre));
+        display.mouseUp(pressAt(display, centre));
         ASSERT_EQ(display.getSelectedNode(), node);
     }
 

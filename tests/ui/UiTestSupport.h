@@ -17,6 +17,44 @@ inline juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> p
                             false);
 }
 
+// Records host gestures and value changes per parameter index, and whether a change came inside a gesture.
+struct GestureCounter : juce::AudioProcessorListener
+{
+    std::map<int, int> begins;
+    std::map<int, int> ends;
+    std::map<int, int> changes;
+    std::map<int, int> changesOutsideGesture;
+    std::map<int, int> open;
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    {
+        ++changes[index];
+        if (open[index] == 0)
+            ++changesOutsideGesture[index];
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        ++begins[index];
+        ++open[index];
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        ++ends[index];
+        --open[index];
+    }
+};
+
+// A mouse event with the left button down, at a position in the component's own coordinates.
+inline juce::MouseEvent pressAt(juce::Component& component, juce::Point<float> position, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
+                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                            &component, now, position, now, clicks, false);
+}
+
 // Counts the change gestures and value changes a host would see, per parameter index.
 class HostRecorder : public juce::AudioProcessorListener
 {
