@@ -309,10 +309,26 @@ void ImagePanel::openFileChooser()
     chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                          [safeThis](const juce::FileChooser& fileChooser)
                          {
+                             if (safeThis == nullptr)
+                                 return;
+                             safeThis->repaintAfterDialog();
                              const auto file = fileChooser.getResult();
-                             if (safeThis != nullptr && file.existsAsFile())
+                             if (file.existsAsFile())
                                  safeThis->loadFile(file);
                          });
+}
+
+// On X11 without a compositor, the editor is not always told to redraw what a closed dialog covered, and its
+// pixels stay over the panels; so the whole editor is redrawn once the dialog's window is gone.
+void ImagePanel::repaintAfterDialog()
+{
+    const juce::Component::SafePointer<juce::Component> editor(getTopLevelComponent());
+    juce::Timer::callAfterDelay(150,
+                                [editor]
+                                {
+                                    if (editor != nullptr)
+                                        editor->repaint();
+                                });
 }
 
 juce::PopupMenu ImagePanel::makeLooksMenu()
@@ -467,7 +483,10 @@ void ImagePanel::openLookChooser()
                          {
                              const auto file = fileChooser.getResult();
                              juce::MemoryBlock bytes;
-                             if (safeThis == nullptr || !file.existsAsFile())
+                             if (safeThis == nullptr)
+                                 return;
+                             safeThis->repaintAfterDialog();
+                             if (!file.existsAsFile())
                                  return;
                              if (file.loadFileAsData(bytes))
                                  safeThis->chooseLook(bytes);

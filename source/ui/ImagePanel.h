@@ -74,6 +74,7 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     void askForLookName();
     void openLookChooser();
+    void repaintAfterDialog();
     std::atomic<float>* scanSyncValue = nullptr;
     int repaintRequests = 0;
 

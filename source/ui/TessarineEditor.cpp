@@ -60,9 +60,12 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
             aboutPanel->grabKeyboardFocus();
     };
 
+    // Off screen (a snapshot), the limits do not depend on the machine; on screen, parentHierarchyChanged
+    // fits them to the display.
+    const auto largest = maximumSize(std::nullopt);
     setResizable(true, true);
     getConstrainer()->setFixedAspectRatio(static_cast<double>(designWidth) / designHeight);
-    setResizeLimits(designWidth / 2, designHeight / 2, designWidth * 3 / 2, designHeight * 3 / 2);
+    setResizeLimits(designWidth / 2, designHeight / 2, largest.x, largest.y);
 
     std::optional<int> displayHeight;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -81,6 +84,18 @@ juce::Point<int> TessarineEditor::initialSize(std::optional<int> mainDisplayHeig
     auto f = 1.0f;
     if (mainDisplayHeight)
         f = juce::jlimit(0.5f, 1.0f, (static_cast<float>(*mainDisplayHeight) - 100.0f) / 830.0f);
+    return {juce::roundToInt(designWidth * f), juce::roundToInt(designHeight * f)};
+}
+
+// A window larger than the display only runs off it: the limit leaves room for a host's or the Standalone's
+// frame, as the initial size does, and never goes below half the design.
+juce::Point<int> TessarineEditor::maximumSize(std::optional<juce::Rectangle<int>> userArea)
+{
+    auto f = 1.5f;
+    if (userArea)
+        f = juce::jlimit(0.5f, 1.5f,
+                         std::min((static_cast<float>(userArea->getHeight()) - 100.0f) / designHeight,
+                                  (static_cast<float>(userArea->getWidth()) - 20.0f) / designWidth));
     return {juce::roundToInt(designWidth * f), juce::roundToInt(designHeight * f)};
 }
 
@@ -142,8 +157,18 @@ void TessarineEditor::parentHierarchyChanged()
 {
     // Always the software renderer, so the editor draws the same everywhere.
     auto* peer = getPeer();
-    if (peer != nullptr && peer->getCurrentRenderingEngine() != 0)
+    if (peer == nullptr)
+        return;
+    if (peer->getCurrentRenderingEngine() != 0)
         peer->setCurrentRenderingEngine(0);
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds()))
+    {
+        const auto largest = maximumSize(display->userArea);
+        const auto* limits = getConstrainer();
+        if (limits->getMaximumWidth() != largest.x || limits->getMaximumHeight() != largest.y)
+            setResizeLimits(designWidth / 2, designHeight / 2, largest.x, largest.y);
+    }
 }
 
 juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& plugin)

@@ -33,6 +33,8 @@ public:
 
     // The window size for a main display of this height in logical pixels (none: design size).
     static juce::Point<int> initialSize(std::optional<int> mainDisplayHeight);
+    // The largest window size on a display with this user area (none: one and a half times the design).
+    static juce::Point<int> maximumSize(std::optional<juce::Rectangle<int>> userArea);
 
     // The side column's panel rectangles, top to bottom, for panels of these unit weights.
     static std::vector<juce::Rectangle<int>> layoutSideColumn(const std::vector<float>& units);

@@ -657,8 +657,13 @@ TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
         GTEST_SKIP() << "needs a display; ctest runs this under xvfb-run";
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE(display, nullptr);
-    const auto f =
-        juce::jlimit(0.5f, 1.0f, (static_cast<float>(display->userArea.getHeight()) - 100.0f) / 830.0f);
+    const auto area = display->userArea.toFloat();
+    const auto f = juce::jlimit(0.5f, 1.0f, (area.getHeight() - 100.0f) / 830.0f);
+    // Never larger than the display leaves room for, and at most one and a half times the design.
+    const auto largest = juce::jlimit(
+        0.5f, 1.5f, std::min((area.getHeight() - 100.0f) / 830.0f, (area.getWidth() - 20.0f) / 1120.0f));
+    const auto largestWidth = juce::roundToInt(1120.0f * largest);
+    const auto largestHeight = juce::roundToInt(830.0f * largest);
 
     auto instance = loadPlugin();
     ASSERT_NE(instance, nullptr);
@@ -677,8 +682,10 @@ TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
     {
         int width, height, expectedWidth, expectedHeight;
     };
-    const Case cases[] = {
-        {560, 415, 560, 415}, {1680, 1245, 1680, 1245}, {300, 200, 560, 415}, {3000, 2000, 1680, 1245}};
+    const Case cases[] = {{560, 415, 560, 415},
+                          {largestWidth, largestHeight, largestWidth, largestHeight},
+                          {300, 200, 560, 415},
+                          {3000, 2000, largestWidth, largestHeight}};
     for (const auto& c : cases)
     {
         editor->setSize(c.width, c.height);

@@ -92,6 +92,18 @@ design_point() { # dx dy -> "x y" on screen
 }
 read -r cx cy <<<"$(design_point 369 247)"
 before=$(pixel "$cx" "$cy")
+# Points across the MODES panel, which loading a picture does not change: after the dialog has closed they
+# must read as before it opened, not as the dialog that covered them.
+modes_points=()
+for dy in 470 530 590; do
+    for dx in 40 160 280 400 520 640; do
+        modes_points+=("$(design_point "$dx" "$dy")")
+    done
+done
+modes_before=()
+for point in "${modes_points[@]}"; do
+    modes_before+=("$(pixel $point)")
+done
 xdotool mousemove --sync "$cx" "$cy" click 1
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Choose an image$' | head -1)
 [ -n "$dialog" ] || fail "a click on the picture area did not open the file dialog"
@@ -114,6 +126,19 @@ import -window root "$work/screen.png" || fail "screenshot failed"
 after=$(pixel "$cx" "$cy")
 near "$after" 0xe0 0x20 0x20 12 || fail "the preview does not show the chosen picture (before: $before, after: $after)"
 echo "picture loaded through the file dialog: preview $after"
+for i in "${!modes_points[@]}"; do
+    read -r r g b <<<"${modes_before[$i]}"
+    now=$(pixel ${modes_points[$i]})
+    near "$now" "$r" "$g" "$b" 8 || fail "the MODES panel at ${modes_points[$i]} reads $now after the dialog, ${modes_before[$i]} before"
+done
+echo "MODES panel as before the dialog at ${#modes_points[@]} points"
+
+# Asked for more than the screen has room for, the window stays within it (the screen is 1600 x 1200).
+xdotool windowsize "$window" 1590 1190
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "asked for 1590x1190: window at $X,$Y size ${WIDTH}x${HEIGHT}"
+[ "$WIDTH" -le 1600 ] && [ "$HEIGHT" -le 1200 ] || fail "the window grew past the screen: ${WIDTH}x${HEIGHT}"
 
 # Close it the way a window manager would ask, then make sure it goes away.
 xdotool windowclose "$window" 2>/dev/null || true

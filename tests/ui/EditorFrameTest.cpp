@@ -35,6 +35,35 @@ TEST_F(EditorFrameTest, InitialSizeFollowsTheMainDisplay)
     }
 }
 
+struct LargestCase
+{
+    std::optional<juce::Rectangle<int>> userArea;
+    int width;
+    int height;
+};
+
+TEST_F(EditorFrameTest, LargestSizeStaysOnTheDisplay)
+{
+    const LargestCase cases[] = {
+        {std::nullopt, 1680, 1245}, // no display known: one and a half times the design
+        {juce::Rectangle<int>(0, 0, 3840, 2160), 1680, 1245}, // room to spare
+        {juce::Rectangle<int>(0, 0, 1600, 1200), 1484, 1100}, // the height leaves 100 px for a frame
+        {juce::Rectangle<int>(0, 28, 1920, 1052), 1285, 952},
+        {juce::Rectangle<int>(0, 0, 1200, 1900), 1180, 874}, // a portrait display: the width decides
+        {juce::Rectangle<int>(0, 0, 800, 500), 560, 415},    // never below half the design
+    };
+    for (const auto& c : cases)
+    {
+        const auto size = TessarineEditor::maximumSize(c.userArea);
+        EXPECT_EQ(size, juce::Point<int>(c.width, c.height))
+            << (c.userArea ? c.userArea->toString() : juce::String("none"));
+        // The largest size is also never smaller than the one a window opens at.
+        const auto opening = TessarineEditor::initialSize(
+            c.userArea ? std::optional<int>(c.userArea->getHeight()) : std::nullopt);
+        EXPECT_LE(opening.y, size.y);
+    }
+}
+
 TEST_F(EditorFrameTest, SideColumnSharesItsHeightWithTheEqPanelAtOnePointSixUnits)
 {
     const auto rects = TessarineEditor::layoutSideColumn({1.0f, 1.0f, 1.0f, 1.6f});
@@ -105,6 +134,7 @@ TEST_F(EditorFrameTest, TheConstrainerKeepsTheAspectRatioAndLimits)
     ASSERT_NE(constrainer, nullptr);
     EXPECT_DOUBLE_EQ(constrainer->getFixedAspectRatio(), 1120.0 / 830.0);
     EXPECT_TRUE(editor->isResizable());
+    // Off screen the limits are the design's; on a display they shrink to it (the host tests show that).
     const ConstrainCase cases[] = {
         {560, 415, 560, 415},
         {1680, 1245, 1680, 1245},
