@@ -1,5 +1,6 @@
 // The editor's drawing cost: one full repaint of the whole window with the software renderer, at display
 // scales 1 and 2, with a picture loaded and audio moving the meters and spectra; and one round of its timers.
+#include "BenchAudio.h"
 #include "core/TessarineProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -11,8 +12,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 
 juce::MemoryBlock benchPicture()
 {
@@ -45,8 +44,8 @@ struct OpenEditor
     {
         processor.decodeImage(benchPicture(), "bench.png");
         processor.waitForMask(5000);
-        processor.setRateAndBufferSizeDetails(rate, blockSize);
-        processor.prepareToPlay(rate, blockSize);
+        processor.setRateAndBufferSizeDetails(BenchAudio::sampleRate, BenchAudio::blockSize);
+        processor.prepareToPlay(BenchAudio::sampleRate, BenchAudio::blockSize);
         editor.reset(processor.createEditor());
         collectTimers(*editor, timers);
         for (int i = 0; i < 100; ++i)
@@ -60,7 +59,7 @@ struct OpenEditor
         for (int b = 0; b < 3; ++b)
         {
             for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
+                for (int i = 0; i < BenchAudio::blockSize; ++i)
                     block.setSample(c, i, noise(random));
             processor.processBlock(block, midi);
         }
@@ -73,7 +72,7 @@ struct OpenEditor
     TessarineProcessor& processor = dynamic_cast<TessarineProcessor&>(*plugin);
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::vector<juce::Timer*> timers;
-    juce::AudioBuffer<float> block{2, blockSize};
+    juce::AudioBuffer<float> block{2, BenchAudio::blockSize};
     juce::MidiBuffer midi;
     std::mt19937 random{3};
 };

@@ -1,5 +1,6 @@
 // Output limiter on its own: one iteration is 60 s of 48 kHz stereo in 512-sample blocks, so the time per
 // iteration compares directly with LV2 limiters timed by bench/compare-lv2 on the same programme.
+#include "BenchAudio.h"
 #include "dsp/OutputLimiter.h"
 
 #include <benchmark/benchmark.h>
@@ -10,15 +11,13 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr double programmeSeconds = 60.0;
 
 // Quiet noise, two tones per channel and a decaying 60 Hz thump twice a second whose peaks go past full
 // scale. Kept sample for sample the same as the test signal of bench/lv2/Lv2Bench.cpp.
 juce::AudioBuffer<float> makeProgramme()
 {
-    const auto total = static_cast<int>(std::llround(sampleRate * programmeSeconds));
+    const auto total = static_cast<int>(std::llround(BenchAudio::sampleRate * programmeSeconds));
     juce::AudioBuffer<float> programme(2, total);
     std::uint32_t state = 0x2545f491u;
     const auto noise = [&state]
@@ -31,7 +30,7 @@ juce::AudioBuffer<float> makeProgramme()
     constexpr double twoPi = 6.283185307179586;
     for (int n = 0; n < total; ++n)
     {
-        const auto t = static_cast<double>(n) / sampleRate;
+        const auto t = static_cast<double>(n) / BenchAudio::sampleRate;
         const auto sinceBeat = std::fmod(t, 0.5);
         const auto thump = 0.9 * std::exp(-sinceBeat / 0.05) * std::sin(twoPi * 60.0 * sinceBeat);
         programme.setSample(0, n,
@@ -50,14 +49,14 @@ void BM_OutputLimiter(benchmark::State& state)
     const auto programme = makeProgramme();
     const auto total = programme.getNumSamples();
     OutputLimiter limiter;
-    limiter.prepare(sampleRate);
-    juce::AudioBuffer<float> block(2, blockSize);
+    limiter.prepare(BenchAudio::sampleRate);
+    juce::AudioBuffer<float> block(2, BenchAudio::blockSize);
 
     for (auto _ : state)
     {
-        for (int start = 0; start < total; start += blockSize)
+        for (int start = 0; start < total; start += BenchAudio::blockSize)
         {
-            const auto n = std::min(blockSize, total - start);
+            const auto n = std::min(BenchAudio::blockSize, total - start);
             block.setSize(2, n, false, false, true);
             block.copyFrom(0, 0, programme, 0, start, n);
             block.copyFrom(1, 0, programme, 1, start, n);

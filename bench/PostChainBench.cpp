@@ -1,5 +1,6 @@
 // Post chain cost per stage and for the whole chain: 48 kHz stereo, one 512-sample block per iteration
 // (one PostChain::process call), noise input, denormals flushed as in the processor's block loop.
+#include "BenchAudio.h"
 #include "dsp/PostChain.h"
 #include "dsp/StereoReverbEngine.h"
 
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 
 PostChainParams benchSettings(bool drive, bool delay, bool reverb, bool eq, std::int32_t reverbType)
 {
@@ -36,9 +35,9 @@ PostChainParams benchSettings(bool drive, bool delay, bool reverb, bool eq, std:
 juce::AudioBuffer<float> benchNoise()
 {
     juce::Random random(1);
-    juce::AudioBuffer<float> source(2, blockSize);
+    juce::AudioBuffer<float> source(2, BenchAudio::blockSize);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < BenchAudio::blockSize; ++i)
             source.setSample(c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
     return source;
 }
@@ -47,10 +46,10 @@ void runChain(benchmark::State& state, const PostChainParams& params)
 {
     juce::ScopedNoDenormals noDenormals;
     PostChain chain;
-    chain.prepare(sampleRate);
+    chain.prepare(BenchAudio::sampleRate);
 
     const auto source = benchNoise();
-    juce::AudioBuffer<float> block(2, blockSize);
+    juce::AudioBuffer<float> block(2, BenchAudio::blockSize);
 
     for (auto _ : state)
     {
@@ -59,7 +58,7 @@ void runChain(benchmark::State& state, const PostChainParams& params)
         benchmark::DoNotOptimize(block.getReadPointer(0));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    state.SetItemsProcessed(state.iterations() * BenchAudio::blockSize);
 }
 
 void BM_PostChainDrive(benchmark::State& state)
@@ -95,31 +94,31 @@ template <typename Engine> void runReverbEngine(benchmark::State& state, Engine&
 {
     juce::ScopedNoDenormals noDenormals;
     const auto source = benchNoise();
-    juce::AudioBuffer<float> block(2, blockSize);
+    juce::AudioBuffer<float> block(2, BenchAudio::blockSize);
     const auto settings = ReverbStage::engineSettings(ReverbType::plate, 0.6f, 0.5f);
 
     for (auto _ : state)
     {
         block.makeCopyOf(source, true);
         engine.setParameters(settings);
-        engine.processStereo(block.getWritePointer(0), block.getWritePointer(1), blockSize);
+        engine.processStereo(block.getWritePointer(0), block.getWritePointer(1), BenchAudio::blockSize);
         benchmark::DoNotOptimize(block.getReadPointer(0));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    state.SetItemsProcessed(state.iterations() * BenchAudio::blockSize);
 }
 
 void BM_ReverbEngine(benchmark::State& state)
 {
     StereoReverbEngine engine;
-    engine.setSampleRate(sampleRate);
+    engine.setSampleRate(BenchAudio::sampleRate);
     runReverbEngine(state, engine);
 }
 
 void BM_FrameworkReverb(benchmark::State& state)
 {
     juce::Reverb engine;
-    engine.setSampleRate(sampleRate);
+    engine.setSampleRate(BenchAudio::sampleRate);
     runReverbEngine(state, engine);
 }
 } // namespace

@@ -1,4 +1,5 @@
 // Whole-plug-in cost at 48 kHz stereo in 512-sample blocks, reported as a real-time factor.
+#include "BenchAudio.h"
 #include "core/MaskRebuilder.h"
 #include "core/TessarineProcessor.h"
 #include "dsp/MaskFilter.h"
@@ -15,8 +16,6 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 
 juce::Image demoPicture(int width, int height)
 {
@@ -56,8 +55,8 @@ std::unique_ptr<TessarineProcessor> makeProcessor(const std::vector<std::pair<co
         setParameter(*processor, id, value);
     processor->decodeImage(encode(demoPicture(320, 240), false), "demo.png");
     processor->waitForMask(5000);
-    processor->setRateAndBufferSizeDetails(rate, blockSize);
-    processor->prepareToPlay(rate, blockSize);
+    processor->setRateAndBufferSizeDetails(BenchAudio::sampleRate, BenchAudio::blockSize);
+    processor->prepareToPlay(BenchAudio::sampleRate, BenchAudio::blockSize);
     return processor;
 }
 
@@ -66,7 +65,7 @@ std::unique_ptr<TessarineProcessor> makeProcessor(const std::vector<std::pair<co
 class NoiseBlocks
 {
 public:
-    NoiseBlocks() : noise(2, count * blockSize)
+    NoiseBlocks() : noise(2, count * BenchAudio::blockSize)
     {
         std::mt19937 rng(1);
         for (int c = 0; c < 2; ++c)
@@ -78,7 +77,7 @@ public:
     void fillNext(juce::AudioBuffer<float>& block)
     {
         for (int c = 0; c < 2; ++c)
-            block.copyFrom(c, 0, noise, c, next * blockSize, blockSize);
+            block.copyFrom(c, 0, noise, c, next * BenchAudio::blockSize, BenchAudio::blockSize);
         next = (next + 1) % count;
     }
 
@@ -90,15 +89,16 @@ private:
 
 void setRealtimeFactor(benchmark::State& state)
 {
-    state.counters["realtime_factor"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * blockSize / rate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter(static_cast<double>(state.iterations()) *
+                                                               BenchAudio::blockSize / BenchAudio::sampleRate,
+                                                           benchmark::Counter::kIsRate);
 }
 
 void runProcessor(benchmark::State& state, const std::vector<std::pair<const char*, float>>& settings)
 {
     auto processor = makeProcessor(settings);
     NoiseBlocks noise;
-    juce::AudioBuffer<float> block(2, blockSize);
+    juce::AudioBuffer<float> block(2, BenchAudio::blockSize);
     juce::MidiBuffer midi;
     for (auto _ : state)
     {
@@ -139,15 +139,15 @@ void runAgainstMaskFilter(benchmark::State& state, const std::vector<std::pair<c
         static_cast<int>(processor->parameters.getRawParameterValue(parameterId(Param::maskMode))->load());
     const auto depth = processor->parameters.getRawParameterValue(parameterId(Param::depth))->load();
     MaskFilter filter;
-    filter.prepare(rate);
+    filter.prepare(BenchAudio::sampleRate);
     ScanClock clock;
     clock.synced = false;
     clock.rateHz = 0.25;
-    clock.sampleRate = rate;
+    clock.sampleRate = BenchAudio::sampleRate;
 
     constexpr int run = 16;
     NoiseBlocks noise;
-    juce::AudioBuffer<float> block(2, blockSize);
+    juce::AudioBuffer<float> block(2, BenchAudio::blockSize);
     juce::MidiBuffer midi;
     using Clock = std::chrono::steady_clock;
     Clock::duration whole{}, filterAlone{};
@@ -171,9 +171,10 @@ void runAgainstMaskFilter(benchmark::State& state, const std::vector<std::pair<c
         filterAlone += time(
             [&]
             {
-                filter.process(block.getArrayOfWritePointers(), 2, blockSize, mask.get(), mode, depth, clock,
-                               0);
-                clock.phase = ScanClock::advancePhase(clock.phase, blockSize, clock.rateHz, rate);
+                filter.process(block.getArrayOfWritePointers(), 2, BenchAudio::blockSize, mask.get(), mode,
+                               depth, clock, 0);
+                clock.phase = ScanClock::advancePhase(clock.phase, BenchAudio::blockSize, clock.rateHz,
+                                                      BenchAudio::sampleRate);
             });
         blocks += run;
     }

@@ -7,10 +7,15 @@ debian_cache=${TESSARINE_DEBIAN_CACHE:-/var/cache/tessarine}
 debian_root=
 debian_mounts=()
 
-debian_cleanup() {
+debian_unmount() {
     for ((i = ${#debian_mounts[@]} - 1; i >= 0; i--)); do
         umount -l "${debian_mounts[i]}" 2>/dev/null || true
     done
+    debian_mounts=()
+}
+
+debian_cleanup() {
+    debian_unmount
     if [ -z "$debian_root" ]; then
         return
     elif [ "${TESSARINE_DEBIAN_KEEP:-}" = 1 ]; then
@@ -26,10 +31,11 @@ debian_bind() { # source target
     debian_mounts+=("$2")
 }
 
-# debian_new_root CODENAME: a fresh root made from the cached base (made once, from the archive this machine's
-# apt already uses), with a clone of the committed tree in /src and apt's downloads kept in the cache.
+# debian_new_root CODENAME [adopt]: a fresh root made from the cached base (made once, from the archive this
+# machine's apt already uses), with a clone of the committed tree in /src and apt's downloads kept in the cache.
+# With adopt, the root debian_set_aside left, packages installed, if there is one.
 debian_new_root() {
-    local codename=$1 base="$debian_cache/$1-base" mirror lock
+    local codename=$1 adopt=${2:-} base="$debian_cache/$1-base" ready="$debian_cache/$1-ready" mirror lock
     if ! command -v debootstrap >/dev/null; then
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
@@ -49,9 +55,16 @@ debian_new_root() {
 
     debian_root=$(mktemp -d "/var/tmp/tessarine-$codename.XXXXXX")
     trap debian_cleanup EXIT
-    echo "== $codename: fresh root in $debian_root"
-    cp -a "$base/." "$debian_root/"
-    rm -f "$debian_root/.complete"
+    if [ "$adopt" = adopt ] && [ -d "$ready" ]; then
+        echo "== $codename: the root prepared in the background, now in $debian_root"
+        rmdir "$debian_root"
+        mv "$ready" "$debian_root"
+        rm -rf --one-file-system "$debian_root/src"
+    else
+        echo "== $codename: fresh root in $debian_root"
+        cp -a "$base/." "$debian_root/"
+        rm -f "$debian_root/.complete"
+    fi
     git clone -q "file://$PWD" "$debian_root/src"
     cp /etc/resolv.conf "$debian_root/etc/resolv.conf"
     echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$debian_root/etc/apt/apt.conf.d/10keep"
@@ -61,6 +74,16 @@ debian_new_root() {
     debian_bind /dev "$debian_root/dev"
     debian_bind /dev/pts "$debian_root/dev/pts"
     mount -t tmpfs tmpfs "$debian_root/dev/shm" && debian_mounts+=("$debian_root/dev/shm")
+}
+
+# debian_set_aside CODENAME: keeps this root, unmounted, for the next debian_new_root CODENAME adopt; it is
+# used once and then removed like any other root. Only the last one set aside is kept.
+debian_set_aside() {
+    local ready="$debian_cache/$1-ready"
+    debian_unmount
+    rm -rf --one-file-system "$ready"
+    mv "$debian_root" "$ready"
+    debian_root=
 }
 
 # in_root COMMANDS: runs bash commands in the root's /src with a clean environment.

@@ -23,15 +23,6 @@ float clampTo(float value, float low, float high)
 {
     return std::max(low, std::min(value, high));
 }
-
-const std::array<std::pair<double, const char*>, 8> frequencyGrid{{{50.0, "50"},
-                                                                   {100.0, "100"},
-                                                                   {200.0, "200"},
-                                                                   {500.0, "500"},
-                                                                   {1000.0, "1k"},
-                                                                   {2000.0, "2k"},
-                                                                   {5000.0, "5k"},
-                                                                   {10000.0, "10k"}}};
 } // namespace
 
 EqDisplay::EqDisplay(EditorConnection& owner) : plugin(owner)
@@ -287,7 +278,7 @@ void EqDisplay::paint(juce::Graphics& g)
 
     const auto labelFont = makeUiFont(9.5f);
     g.setFont(labelFont);
-    for (const auto& [frequency, label] : frequencyGrid)
+    for (const auto& [frequency, label] : LogFrequencyAxis::gridLines)
     {
         const auto x = xForFrequency(frequency);
         g.setColour(Palette::outline);

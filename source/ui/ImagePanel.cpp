@@ -24,7 +24,7 @@ juce::RangedAudioParameter& parameterFor(EditorConnection& plugin, const char* i
 }
 
 // Layout, in design pixels.
-constexpr int margin = 12;
+constexpr int imageMargin = 12;
 constexpr int titleHeight = 24;
 constexpr int controlRowHeight = 46; // captions over the boxes and sliders, under the preview
 constexpr int previewGap = 8;
@@ -122,18 +122,18 @@ ImagePanel::~ImagePanel()
 
 void ImagePanel::resized()
 {
-    const auto innerWidth = std::max(0, getWidth() - 2 * margin);
-    const auto innerHeight = std::max(0, getHeight() - 2 * margin);
+    const auto innerWidth = std::max(0, getWidth() - 2 * imageMargin);
+    const auto innerHeight = std::max(0, getHeight() - 2 * imageMargin);
     const auto title = std::min(innerHeight, titleHeight);
     const auto controls = std::min(innerHeight - title, controlRowHeight);
     const auto preview = innerHeight - title - controls;
-    previewArea = {margin, margin + title, innerWidth, preview - std::min(preview, previewGap)};
-    looksButton.setBounds(getWidth() - margin - looksWidth, looksY, looksWidth, looksHeight);
+    previewArea = {imageMargin, imageMargin + title, innerWidth, preview - std::min(preview, previewGap)};
+    looksButton.setBounds(getWidth() - imageMargin - looksWidth, looksY, looksWidth, looksHeight);
 
-    const auto rowY = margin + title + preview;
+    const auto rowY = imageMargin + title + preview;
     const auto labelH = std::min(controls, captionHeight);
     const auto controlY = rowY + labelH + (controls - labelH - controlHeight) / 2;
-    RowCursor row{margin, innerWidth};
+    RowCursor row{imageMargin, innerWidth};
 
     const auto comboWidth =
         juce::jlimit(comboMinimum, comboMaximum, ((innerWidth - slidersMinimum) / 4) - controlGap);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 // The displays' frequency axis: 20 Hz to 20 kHz, three decades on a log scale.
 namespace LogFrequencyAxis
@@ -19,4 +21,14 @@ inline double frequencyAt(double proportion)
 {
     return lowestHz * std::pow(span, proportion);
 }
+
+// Where the displays draw their frequency grid lines, and what they write under them.
+inline constexpr std::array<std::pair<double, const char*>, 8> gridLines{{{50.0, "50"},
+                                                                          {100.0, "100"},
+                                                                          {200.0, "200"},
+                                                                          {500.0, "500"},
+                                                                          {1000.0, "1k"},
+                                                                          {2000.0, "2k"},
+                                                                          {5000.0, "5k"},
+                                                                          {10000.0, "10k"}}};
 } // namespace LogFrequencyAxis

@@ -63,8 +63,8 @@ constexpr int toggleSlot = 78;
 constexpr int minimumKnobSlot = 54;
 
 // Layout, in design pixels: RESET at the title row's right end, the two halves below it.
-constexpr int margin = 14;
-constexpr int titleRowHeight = 32;
+constexpr int presetMargin = 14;
+constexpr int presetTitleRowHeight = 32;
 constexpr int bottomMargin = 8;
 constexpr int resetWidth = 62;
 constexpr int resetHeight = 22;
@@ -185,10 +185,10 @@ void PresetPanel::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    resetButton.setBounds(w - resetWidth - margin, 6, resetWidth, resetHeight);
+    resetButton.setBounds(w - resetWidth - presetMargin, 6, resetWidth, resetHeight);
 
-    const juce::Rectangle<int> content(margin, titleRowHeight, std::max(w - 2 * margin, 0),
-                                       std::max(h - titleRowHeight - bottomMargin, 0));
+    const juce::Rectangle<int> content(presetMargin, presetTitleRowHeight, std::max(w - 2 * presetMargin, 0),
+                                       std::max(h - presetTitleRowHeight - bottomMargin, 0));
     const auto upper = content.getHeight() / 2;
     layoutHalf(content.withHeight(upper), treatmentRows, treatmentCaptionArea, treatmentPills,
                currentTreatment);

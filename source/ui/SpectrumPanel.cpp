@@ -17,9 +17,9 @@ namespace
 constexpr float curveFloorDb = -60.0f;
 
 // Layout, in design pixels.
-constexpr int margin = 12;
+constexpr int spectrumMargin = 12;
 constexpr int levelScalesWidth = 24;
-constexpr int titleRowHeight = 28;
+constexpr int spectrumTitleRowHeight = 28;
 constexpr int frequencyScaleHeight = 14;
 constexpr float plotLeft = 36.0f;
 constexpr float plotTop = 40.0f;
@@ -30,15 +30,6 @@ enum View
     spectrumView = 1,
     spectrogramView = 2
 };
-
-const std::array<std::pair<double, const char*>, 8> frequencyGrid{{{50.0, "50"},
-                                                                   {100.0, "100"},
-                                                                   {200.0, "200"},
-                                                                   {500.0, "500"},
-                                                                   {1000.0, "1k"},
-                                                                   {2000.0, "2k"},
-                                                                   {5000.0, "5k"},
-                                                                   {10000.0, "10k"}}};
 
 // Inferno, except that its floor is the plot's own background (Palette::background; spelled out, as this is
 // initialised before other files' constants may be): silence scrolls by as an empty plot.
@@ -87,13 +78,14 @@ double SpectrumPanel::sampleRate() const
 void SpectrumPanel::resized()
 {
     // Against the right edge, as every panel's header controls are.
-    const auto pillsWidth = std::min(viewPills.rowWidth(), std::max(0, getWidth() - 2 * margin));
-    viewPills.setBounds(getWidth() - pillsWidth - margin, 8, pillsWidth, 24);
+    const auto pillsWidth = std::min(viewPills.rowWidth(), std::max(0, getWidth() - 2 * spectrumMargin));
+    viewPills.setBounds(getWidth() - pillsWidth - spectrumMargin, 8, pillsWidth, 24);
     // The plot sits inside the panel's 12-pixel margin, clear of the level scale on the left and right, the
     // title row above and the frequency scale below.
     const auto inner = [](int size, int taken) { return std::max(0, size - taken); };
-    const auto w = inner(inner(getWidth(), 2 * margin), levelScalesWidth);
-    const auto h = inner(inner(inner(getHeight(), 2 * margin), titleRowHeight), frequencyScaleHeight);
+    const auto w = inner(inner(getWidth(), 2 * spectrumMargin), levelScalesWidth);
+    const auto h =
+        inner(inner(inner(getHeight(), 2 * spectrumMargin), spectrumTitleRowHeight), frequencyScaleHeight);
     plotArea = {plotLeft, plotTop, static_cast<float>(w), static_cast<float>(h)};
 }
 
@@ -226,7 +218,7 @@ std::vector<SpectrumPanel::SideLabel> SpectrumPanel::sideFrequencyLabels() const
 {
     // Up the side, a label is left out when it would crowd the one below it.
     std::vector<SideLabel> labels;
-    for (const auto& [frequency, label] : frequencyGrid)
+    for (const auto& [frequency, label] : LogFrequencyAxis::gridLines)
     {
         const juce::Rectangle<float> area(plotArea.getX() - sideLabelWidth - sideLabelGap,
                                           yForFrequency(frequency) - 6.0f, sideLabelWidth, 12.0f);
@@ -248,7 +240,7 @@ void SpectrumPanel::drawFrequencyLabels(juce::Graphics& g, bool horizontal)
             g.drawText(label.text, label.area, juce::Justification::centredRight, false);
         return;
     }
-    for (const auto& [frequency, label] : frequencyGrid)
+    for (const auto& [frequency, label] : LogFrequencyAxis::gridLines)
     {
         const auto x = xForFrequency(frequency);
         g.setColour(Palette::outline);
