@@ -25,7 +25,7 @@ float clampTo(float value, float low, float high)
 }
 } // namespace
 
-EqDisplay::EqDisplay(EditorConnection& owner) : plugin(owner)
+EqDisplay::EqDisplay(EditorConnection& owner, LiveSpectra& liveSpectra) : plugin(owner), spectra(liveSpectra)
 {
     outputBands.fill(SpectrumAnalyser::floorDb);
     for (size_t n = 0; n < numNodes; ++n)
@@ -36,12 +36,6 @@ EqDisplay::EqDisplay(EditorConnection& owner) : plugin(owner)
         if (juce::String(eqModeIds[n]).isNotEmpty())
             modeValues[n] = plugin.parameterState().getRawParameterValue(eqModeIds[n]);
     }
-    startTimer(33);
-}
-
-EqDisplay::~EqDisplay()
-{
-    stopTimer();
 }
 
 void EqDisplay::resized()
@@ -51,9 +45,9 @@ void EqDisplay::resized()
     plotArea = {2.0f, 2.0f, static_cast<float>(w), static_cast<float>(h)};
 }
 
-void EqDisplay::timerCallback()
+void EqDisplay::refresh()
 {
-    analyser.analyse(plugin.editorFeed().outputTap, outputBands, sampleRate());
+    outputBands = spectra.output();
     // Everything the picture is drawn from besides the mouse, whose handlers repaint themselves.
     shown.begin();
     shown.addAll(outputBands, ShownValues::levelStepDb);
@@ -307,7 +301,7 @@ void EqDisplay::paint(juce::Graphics& g)
         juce::Path spectrum;
         for (int j = 0; j < SpectrumAnalyser::numBands; ++j)
         {
-            const juce::Point<float> point(xForFrequency(analyser.bandFrequency(j)),
+            const juce::Point<float> point(xForFrequency(spectra.bandFrequency(j)),
                                            yForSpectrumLevel(outputBands[static_cast<size_t>(j)]));
             if (j == 0)
                 spectrum.startNewSubPath(point);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveSpectra.h"
 #include "ShownValues.h"
 #include "dsp/SpectrumAnalyser.h"
 
@@ -14,17 +15,17 @@ class EditorConnection;
 
 // The EQ graph: output spectrum, the summed response of the three nodes and one draggable handle per node.
 // Works only through the processor's parameters, so the host, the knobs and the graph stay in step.
-class EqDisplay : public juce::Component, public juce::Timer
+class EqDisplay : public juce::Component
 {
 public:
     static constexpr int numNodes = 3;
 
-    explicit EqDisplay(EditorConnection& plugin);
-    ~EqDisplay() override;
+    EqDisplay(EditorConnection& plugin, LiveSpectra& spectra);
 
     void resized() override;
     void paint(juce::Graphics& g) override;
-    void timerCallback() override;
+    // One frame of the editor's clock: picks up what changed and repaints what shows it.
+    void refresh();
 
     void mouseMove(const juce::MouseEvent& event) override;
     void mouseDown(const juce::MouseEvent& event) override;
@@ -75,7 +76,7 @@ private:
     juce::RangedAudioParameter* parameter(const juce::String& parameterId) const;
 
     EditorConnection& plugin;
-    SpectrumAnalyser analyser;
+    LiveSpectra& spectra;
     std::array<float, SpectrumAnalyser::numBands> outputBands{};
     std::array<std::atomic<float>*, numNodes> frequencyValues{};
     std::array<std::atomic<float>*, numNodes> qValues{};

@@ -30,8 +30,9 @@ constexpr int badgeGapMaximum = 8;
 constexpr int badgeHeightMaximum = 26;
 } // namespace
 
-EqPanel::EqPanel(EditorConnection& owner)
-    : plugin(owner), display(owner), freqKnob(owner.parameterState(), eqFrequencyIds[0], "FREQ", true),
+EqPanel::EqPanel(EditorConnection& owner, LiveSpectra& spectra)
+    : plugin(owner), display(owner, spectra),
+      freqKnob(owner.parameterState(), eqFrequencyIds[0], "FREQ", true),
       qKnob(owner.parameterState(), eqQIds[0], "Q", true),
       gainKnob(owner.parameterState(), eqGainIds[0], "GAIN", true)
 {
@@ -62,12 +63,6 @@ EqPanel::EqPanel(EditorConnection& owner)
 
     rebindKnobs();
     applyEqSwitch();
-    startTimer(66);
-}
-
-EqPanel::~EqPanel()
-{
-    stopTimer();
 }
 
 int EqPanel::selectedMode() const
@@ -150,7 +145,7 @@ void EqPanel::updateControls()
     repaint();
 }
 
-void EqPanel::timerCallback()
+void EqPanel::refresh()
 {
     const auto mode = display.getSelectedNode() == 1 ? EqMode::bell : selectedMode();
     if (hpPill.getToggleState() != (mode == EqMode::highPass) ||

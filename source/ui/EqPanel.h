@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EqDisplay.h"
+#include "LiveSpectra.h"
 #include "KnobWidget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,16 +10,16 @@
 class EditorConnection;
 
 // The "EQ3" section: the EQ graph, the on switch, RESET, the selected node's filter type and its three knobs.
-class EqPanel : public juce::Component, public juce::Timer
+class EqPanel : public juce::Component
 {
 public:
-    explicit EqPanel(EditorConnection& plugin);
-    ~EqPanel() override;
+    EqPanel(EditorConnection& plugin, LiveSpectra& spectra);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    // Catches mode changes made by automation or presets.
-    void timerCallback() override;
+    // Catches mode changes made by automation or presets; the editor's clock calls it every other frame and
+    // refreshes the graph itself every frame.
+    void refresh();
 
     // Points the three knobs at the selected node's parameters.
     void rebindKnobs();

@@ -42,12 +42,6 @@ HeaderBar::HeaderBar(EditorConnection& owner, juce::Image logoImage)
     addAndMakeVisible(outputMeter);
     addAndMakeVisible(logoHit);
     addAndMakeVisible(brand);
-    startTimer(33);
-}
-
-HeaderBar::~HeaderBar()
-{
-    stopTimer();
 }
 
 void HeaderBar::paint(juce::Graphics& g)
@@ -89,7 +83,7 @@ void HeaderBar::resized()
     }
 }
 
-void HeaderBar::timerCallback()
+void HeaderBar::refresh()
 {
     const auto in1 = plugin.editorFeed().inputPeak[1].exchange(0.0f);
     const auto in0 = plugin.editorFeed().inputPeak[0].exchange(0.0f);

@@ -9,7 +9,7 @@
 class EditorConnection;
 
 // The top bar: logo (opens the about overlay), IN and OUT knobs, input and output meters, maker's mark.
-class HeaderBar : public juce::Component, public juce::Timer
+class HeaderBar : public juce::Component
 {
 public:
     // The invisible click area over the logo.
@@ -23,13 +23,13 @@ public:
     };
 
     HeaderBar(EditorConnection& plugin, juce::Image logoImage);
-    ~HeaderBar() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
 
     // One meter tick: takes the peaks since the last tick.
-    void timerCallback() override;
+    // One frame of the editor's clock: picks up what changed and repaints what shows it.
+    void refresh();
 
     juce::Rectangle<float> getLogoArea() const { return logoArea; }
 

@@ -112,12 +112,6 @@ ImagePanel::ImagePanel(EditorConnection& pluginToUse) : plugin(pluginToUse)
     addAndMakeVisible(looksButton);
 
     scanSyncValue = plugin.parameterState().getRawParameterValue(parameterId(Param::scanSync));
-    startTimer(33);
-}
-
-ImagePanel::~ImagePanel()
-{
-    stopTimer();
 }
 
 void ImagePanel::resized()
@@ -251,7 +245,7 @@ void ImagePanel::paint(juce::Graphics& g)
     }
 }
 
-void ImagePanel::timerCallback()
+void ImagePanel::refresh()
 {
     freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
 

@@ -14,11 +14,10 @@ class EditorConnection;
 
 // The "IMAGE" section: takes pictures in (click or drop), shows the published grid with the moving scan
 // line, and holds the scan and mask controls.
-class ImagePanel : public juce::Component, public juce::FileDragAndDropTarget, public juce::Timer
+class ImagePanel : public juce::Component, public juce::FileDragAndDropTarget
 {
 public:
     explicit ImagePanel(EditorConnection& plugin);
-    ~ImagePanel() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -30,7 +29,8 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // Picks up a newly published grid and follows the scan line.
-    void timerCallback() override;
+    // One frame of the editor's clock: picks up what changed and repaints what shows it.
+    void refresh();
 
     // Loads through the processor; a failure's text stays on screen until the next successful load.
     void loadFile(const juce::File& file);

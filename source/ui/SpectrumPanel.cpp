@@ -46,8 +46,8 @@ bool canRead(const ImageEngine::Mask* mask)
 }
 } // namespace
 
-SpectrumPanel::SpectrumPanel(EditorConnection& owner)
-    : plugin(owner),
+SpectrumPanel::SpectrumPanel(EditorConnection& owner, LiveSpectra& liveSpectra)
+    : plugin(owner), spectra(liveSpectra),
       viewPills(owner.parameterState(), parameterId(Param::view), choiceTexts(Param::view), 22, 0, -1),
       viewValue(owner.parameterState().getRawParameterValue(parameterId(Param::view))),
       maskModeValue(owner.parameterState().getRawParameterValue(parameterId(Param::maskMode))),
@@ -56,12 +56,6 @@ SpectrumPanel::SpectrumPanel(EditorConnection& owner)
     addAndMakeVisible(viewPills);
     inputBands.fill(SpectrumAnalyser::floorDb);
     outputBands.fill(SpectrumAnalyser::floorDb);
-    startTimer(33);
-}
-
-SpectrumPanel::~SpectrumPanel()
-{
-    stopTimer();
 }
 
 int SpectrumPanel::currentView() const
@@ -89,21 +83,21 @@ void SpectrumPanel::resized()
     plotArea = {plotLeft, plotTop, static_cast<float>(w), static_cast<float>(h)};
 }
 
-void SpectrumPanel::timerCallback()
+void SpectrumPanel::refresh()
 {
     const auto view = currentView();
     shown.begin();
     shown.add(static_cast<float>(view));
     if (view == spectrumView)
     {
-        analyser.analyse(plugin.editorFeed().inputTap, inputBands, sampleRate());
-        analyser.analyse(plugin.editorFeed().outputTap, outputBands, sampleRate());
+        inputBands = spectra.input();
+        outputBands = spectra.output();
         shown.addAll(inputBands, ShownValues::levelStepDb);
         shown.addAll(outputBands, ShownValues::levelStepDb);
     }
     else if (view == spectrogramView)
     {
-        analyser.analyse(plugin.editorFeed().outputTap, outputBands, sampleRate());
+        outputBands = spectra.output();
         const auto previous = (spectrogramColumn + spectrogramWidth - 1) % spectrogramWidth;
         pushSpectrogramColumn();
         // Scrolling a picture whose columns are all alike changes nothing on screen.
@@ -187,7 +181,7 @@ SpectrumPanel::Bands SpectrumPanel::maskCurveDb(const ImageEngine::Mask* mask, b
         auto gain = 1.0f;
         if (readable)
         {
-            const auto rowPosition = static_cast<float>(rows.positionOf(analyser.bandFrequency(band)));
+            const auto rowPosition = static_cast<float>(rows.positionOf(spectra.bandFrequency(band)));
             const auto value = ImageEngine::maskValueAt(*mask, leftPlane ? mask->left : mask->right,
                                                         scanPosition, rowPosition);
             gain = MaskGain::forMode(mode, value, depth);
@@ -204,7 +198,7 @@ juce::Path SpectrumPanel::bandPath(const Bands& levels, bool curveAxis) const
     for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
     {
         const auto level = levels[static_cast<size_t>(band)];
-        const juce::Point<float> point(xForFrequency(analyser.bandFrequency(band)),
+        const juce::Point<float> point(xForFrequency(spectra.bandFrequency(band)),
                                        curveAxis ? yForCurveLevel(level) : yForSpectrumLevel(level));
         if (band == 0)
             path.startNewSubPath(point);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveSpectra.h"
 #include "PillGroup.h"
 #include "ShownValues.h"
 #include "dsp/SpectrumAnalyser.h"
@@ -15,19 +16,19 @@ class EditorConnection;
 
 // The "VISUALIZER" section: the mask's gain curve under the scan position, the input and output spectra,
 // or a scrolling spectrogram of the output, chosen by the "view" parameter.
-class SpectrumPanel : public juce::Component, public juce::Timer
+class SpectrumPanel : public juce::Component
 {
 public:
     static constexpr int spectrogramWidth = 480;
     static constexpr int spectrogramHeight = SpectrumAnalyser::numBands;
     using Bands = std::array<float, SpectrumAnalyser::numBands>;
 
-    explicit SpectrumPanel(EditorConnection& plugin);
-    ~SpectrumPanel() override;
+    SpectrumPanel(EditorConnection& plugin, LiveSpectra& spectra);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
+    // One frame of the editor's clock: picks up what changed and repaints what shows it.
+    void refresh();
 
     // Writes the output spectrum as the next picture column (low frequencies at the bottom).
     void pushSpectrogramColumn();
@@ -63,7 +64,7 @@ public:
     juce::Rectangle<float> getPlotArea() const { return plotArea; }
     const Bands& getInputBands() const { return inputBands; }
     const Bands& getOutputBands() const { return outputBands; }
-    double bandFrequency(int band) const { return analyser.bandFrequency(band); }
+    double bandFrequency(int band) const { return spectra.bandFrequency(band); }
     PillGroup& getViewPills() { return viewPills; }
     // Repaints asked for by the timer, so tests can check that a still display costs nothing.
     int getRepaintRequests() const { return repaintRequests; }
@@ -77,12 +78,12 @@ private:
     juce::Path bandPath(const Bands& levels, bool curveAxis) const;
 
     EditorConnection& plugin;
+    LiveSpectra& spectra;
     PillGroup viewPills;
     std::atomic<float>* viewValue = nullptr;
     std::atomic<float>* maskModeValue = nullptr;
     std::atomic<float>* depthValue = nullptr;
     juce::Rectangle<float> plotArea;
-    SpectrumAnalyser analyser;
     Bands inputBands{};
     Bands outputBands{};
     juce::Image spectrogram{juce::Image::ARGB, spectrogramWidth, spectrogramHeight, true};

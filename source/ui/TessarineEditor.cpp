@@ -14,16 +14,26 @@ constexpr int valueBubbleMs = 2000; // how long a hovered value stays up
 } // namespace
 
 TessarineEditor::TessarineEditor(EditorConnection& owner)
-    : AudioProcessorEditor(owner.audioProcessor()), tapReader(owner.editorFeed()), imagePanel(owner),
-      manipulationPanel(owner), visualiserPanel(owner),
+    : AudioProcessorEditor(owner.audioProcessor()), tapReader(owner.editorFeed()), spectra(owner),
+      imagePanel(owner), manipulationPanel(owner), visualiserPanel(owner, spectra),
       headerBar(owner, UiResources::getInstance()->picture("tessarine_logo_png"))
 {
     setLookAndFeel(&darkLookAndFeel);
 
     for (const auto& description : EffectPanel::standardPanels())
         sidePanels.push_back(std::make_unique<EffectPanel>(owner, description));
-    sidePanels.push_back(std::make_unique<EqPanel>(owner));
-    eqPanel = sidePanels.back().get();
+    auto& eq =
+        *static_cast<EqPanel*>(sidePanels.emplace_back(std::make_unique<EqPanel>(owner, spectra)).get());
+    eqPanel = &eq;
+
+    // One timer for every moving display; the spectra they share are analysed at most once a frame.
+    frameClock.add([this] { spectra.nextFrame(); });
+    frameClock.add([this] { headerBar.refresh(); });
+    frameClock.add([this] { imagePanel.refresh(); });
+    frameClock.add([this] { visualiserPanel.refresh(); });
+    frameClock.add([&eq] { eq.display.refresh(); });
+    frameClock.add([&eq] { eq.refresh(); }, 2);
+    startTimer(FrameClock::frameMilliseconds);
 
     addAndMakeVisible(content);
     for (auto* panel : std::initializer_list<juce::Component*>{&headerBar, &imagePanel, &manipulationPanel,
@@ -76,7 +86,13 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
 
 TessarineEditor::~TessarineEditor()
 {
+    stopTimer();
     setLookAndFeel(nullptr);
+}
+
+void TessarineEditor::timerCallback()
+{
+    frameClock.tick();
 }
 
 juce::Point<int> TessarineEditor::initialSize(std::optional<int> mainDisplayHeight)

@@ -4,8 +4,10 @@
 #include "DarkLookAndFeel.h"
 #include "EffectPanel.h"
 #include "EqPanel.h"
+#include "FrameClock.h"
 #include "HeaderBar.h"
 #include "ImagePanel.h"
+#include "LiveSpectra.h"
 #include "PresetPanel.h"
 #include "SpectrumPanel.h"
 #include "core/EditorConnection.h"
@@ -18,7 +20,8 @@
 class EditorConnection;
 
 // The plug-in window: a 1120 x 830 design surface with every panel, scaled to the window as one picture.
-class TessarineEditor : public juce::AudioProcessorEditor
+// It is the editor's one timer: each frame refreshes every moving display (FrameClock).
+class TessarineEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     static constexpr int designWidth = 1120;
@@ -30,6 +33,7 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void parentHierarchyChanged() override;
+    void timerCallback() override;
 
     // The window size for a main display of this height in logical pixels (none: design size).
     static juce::Point<int> initialSize(std::optional<int> mainDisplayHeight);
@@ -42,10 +46,15 @@ public:
     juce::Component& getContent() { return content; }
     AboutPanel& getAboutPanel() { return *aboutPanel; }
     HeaderBar& getHeaderBar() { return headerBar; }
+    // What the timer runs each frame, and the spectra the displays share.
+    FrameClock& getFrameClock() { return frameClock; }
+    LiveSpectra& getLiveSpectra() { return spectra; }
+    SpectrumPanel& getVisualiserPanel() { return visualiserPanel; }
     const std::vector<std::unique_ptr<juce::Component>>& getSidePanels() const { return sidePanels; }
 
 private:
     EditorFeed::TapReader tapReader;
+    LiveSpectra spectra;
     DarkLookAndFeel darkLookAndFeel;
     juce::TooltipWindow tooltipWindow{this};
     juce::Component content;
@@ -56,6 +65,7 @@ private:
     std::vector<std::unique_ptr<juce::Component>> sidePanels;
     HeaderBar headerBar;
     juce::Component* eqPanel = nullptr;
+    FrameClock frameClock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineEditor)
 };

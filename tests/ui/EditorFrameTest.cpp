@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -229,4 +230,38 @@ TEST_F(EditorFrameTest, ValuesShowInsideTheEditorWhereTheHandIs)
         EXPECT_EQ(bubble->getParentComponent(), &frame.getContent());
         slider->mouseUp(UiTestSupport::mouseAt(*slider, centre));
     }
+}
+
+TEST_F(EditorFrameTest, OneClockRefreshesEveryDisplayAndEachSpectrumIsAnalysedOncePerFrame)
+{
+    TestSupport::setParameter(processor, "view", 1.0f); // the visualiser's spectra: input and output
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto& frame = dynamic_cast<TessarineEditor&>(*editor);
+    std::function<int(juce::Component&)> timers = [&timers](juce::Component& parent)
+    {
+        auto count = dynamic_cast<juce::Timer*>(&parent) != nullptr ? 1 : 0;
+        for (auto* child : parent.getChildren())
+            count += timers(*child);
+        return count;
+    };
+    EXPECT_EQ(timers(frame.getContent()), 0) << "a display runs a timer of its own";
+    EXPECT_TRUE(frame.isTimerRunning());
+
+    EqPanel* eq = nullptr;
+    for (const auto& panel : frame.getSidePanels())
+        if (auto* candidate = dynamic_cast<EqPanel*>(panel.get()))
+            eq = candidate;
+    ASSERT_NE(eq, nullptr);
+
+    TestSupport::prepare(processor, 48000.0);
+    TestSupport::process(processor, TestSupport::makeSine(2, 24000, 1000.0, 48000.0, 0.5f), {512});
+    for (int n = 1; n <= 3; ++n)
+    {
+        frame.getFrameClock().tick();
+        EXPECT_EQ(frame.getLiveSpectra().getAnalysisCount(), 2 * n) << "frame " << n;
+    }
+    // The EQ graph and the visualiser draw the same analysis of the output, and it heard the sine.
+    EXPECT_EQ(eq->display.getOutputBands(), frame.getVisualiserPanel().getOutputBands());
+    const auto& bands = eq->display.getOutputBands();
+    EXPECT_GT(*std::max_element(bands.begin(), bands.end()), -20.0f);
 }

@@ -10,14 +10,6 @@
 
 namespace
 {
-void tickEveryTimer(juce::Component& component)
-{
-    if (auto* timer = dynamic_cast<juce::Timer*>(&component))
-        timer->timerCallback();
-    for (auto* child : component.getChildren())
-        tickEveryTimer(*child);
-}
-
 TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
 {
     TessarineProcessor processor{createTessarineEditor};
@@ -56,9 +48,12 @@ TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
     for (int cycle = 0; cycle < 50; ++cycle)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
-        ASSERT_NE(dynamic_cast<TessarineEditor*>(editor.get()), nullptr);
+        auto* tessarineEditor = dynamic_cast<TessarineEditor*>(editor.get());
+        ASSERT_NE(tessarineEditor, nullptr);
         EXPECT_EQ(processor.getActiveEditor(), editor.get());
-        tickEveryTimer(*editor);
+        // Two frames: the panels that refresh every other one too.
+        tessarineEditor->getFrameClock().tick();
+        tessarineEditor->getFrameClock().tick();
         if (cycle % 10 == 0)
             editor->createComponentSnapshot({0, 0, 200, 150});
         // What every plug-in wrapper does before deleting its editor.

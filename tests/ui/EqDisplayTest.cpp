@@ -37,7 +37,7 @@ class EqDisplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        display = std::make_unique<EqDisplay>(processor);
+        display = std::make_unique<EqDisplay>(processor, spectra);
         display->setLookAndFeel(&lookAndFeel);
         // The display's size inside the EQ panel of the editor's side column.
         display->setBounds(0, 0, 351, 101);
@@ -59,6 +59,13 @@ protected:
         return {plot.getX() + fx * plot.getWidth(), plot.getY() + fy * plot.getHeight()};
     }
 
+    // One frame of the editor's clock, as far as the display sees it.
+    void frame()
+    {
+        spectra.nextFrame();
+        display->refresh();
+    }
+
     void press(juce::Point<float> p) { display->mouseDown(pressAt(*display, p)); }
     void drag(juce::Point<float> p) { display->mouseDrag(pressAt(*display, p)); }
     void release(juce::Point<float> p) { display->mouseUp(pressAt(*display, p)); }
@@ -67,6 +74,7 @@ protected:
     // The editor these views sit in holds one while open.
     EditorFeed::TapReader editorOpen{processor.editorFeed()};
     DarkLookAndFeel lookAndFeel;
+    LiveSpectra spectra{processor};
     std::unique_ptr<EqDisplay> display;
 };
 
@@ -420,7 +428,7 @@ TEST_F(EqDisplayTest, TimerAnalysesTheOutputTap)
     TestSupport::prepare(processor, 48000.0);
     TestSupport::process(processor, TestSupport::makeSine(2, 24000, 1000.0, 48000.0, 0.5f), {512});
     for (int i = 0; i < 20; ++i)
-        display->timerCallback();
+        frame();
 
     const auto& bands = display->getOutputBands();
     const auto loudest = std::max_element(bands.begin(), bands.end()) - bands.begin();
@@ -435,7 +443,7 @@ TEST_F(EqDisplayTest, TheSpectrumNeverCoversTheGainLabels)
     TestSupport::prepare(processor, 48000.0);
     TestSupport::process(processor, TestSupport::makeNoise(2, 24000, 0.9f, 3), {512});
     for (int i = 0; i < 20; ++i)
-        display->timerCallback();
+        frame();
     const auto loud = display->createComponentSnapshot(display->getLocalBounds(), true, 1.0f);
     for (const auto gainDb : {-12, 0, 12})
     {

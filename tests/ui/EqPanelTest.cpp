@@ -31,7 +31,7 @@ class EqPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        panel = std::make_unique<EqPanel>(processor);
+        panel = std::make_unique<EqPanel>(processor, spectra);
         panel->setLookAndFeel(&lookAndFeel);
         panel->setBounds(0, 0, 371, 238); // its place in the editor's side column
     }
@@ -71,6 +71,7 @@ protected:
 
     TessarineProcessor processor;
     DarkLookAndFeel lookAndFeel;
+    LiveSpectra spectra{processor};
     std::unique_ptr<EqPanel> panel;
 };
 
@@ -268,7 +269,7 @@ TEST_F(EqPanelTest, ControlsDimAndDisableByNodeModeAndSwitch)
         set("fx_eq1_mode", c.node == 0 ? c.mode : 0.0f);
         set("fx_eq3_mode", c.node == 2 ? c.mode : 0.0f);
         selectWithMouse(c.node);
-        panel->timerCallback(); // picks up a mode change on a node that was already selected
+        panel->refresh(); // picks up a mode change on a node that was already selected
         if (panel->onButton.getToggleState() != c.on)
             click(panel->onButton);
         ASSERT_EQ(get("fx_eq_on") > 0.5f, c.on);
@@ -342,13 +343,13 @@ TEST_F(EqPanelTest, TimerCatchesModeChangesFromTheHost)
     ASSERT_FALSE(panel->lpPill.getToggleState());
     set("fx_eq1_mode", 2.0f); // automation
     EXPECT_FALSE(panel->lpPill.getToggleState()) << "nothing listens between ticks";
-    panel->timerCallback();
+    panel->refresh();
     EXPECT_TRUE(panel->lpPill.getToggleState());
     EXPECT_FALSE(panel->hpPill.getToggleState());
     EXPECT_FALSE(panel->gainKnob.isEnabled());
 
     set("fx_eq1_mode", 0.0f);
-    panel->timerCallback();
+    panel->refresh();
     EXPECT_FALSE(panel->lpPill.getToggleState());
     EXPECT_TRUE(panel->gainKnob.isEnabled());
 }

@@ -35,7 +35,7 @@ class SpectrumPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        panel = std::make_unique<SpectrumPanel>(processor);
+        panel = std::make_unique<SpectrumPanel>(processor, spectra);
         panel->setLookAndFeel(&lookAndFeel);
         panel->setBounds(0, 0, 711, 174); // its place in the editor: plot (36, 40, 663, 108)
     }
@@ -61,6 +61,13 @@ protected:
 
     juce::Image render() { return panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f); }
 
+    // One frame of the editor's clock, as far as the panel sees it.
+    void frame()
+    {
+        spectra.nextFrame();
+        panel->refresh();
+    }
+
     void playSine(double frequency)
     {
         TestSupport::prepare(processor, 48000.0);
@@ -79,6 +86,7 @@ protected:
     // The editor these views sit in holds one while open.
     EditorFeed::TapReader editorOpen{processor.editorFeed()};
     DarkLookAndFeel lookAndFeel;
+    LiveSpectra spectra{processor};
     std::unique_ptr<SpectrumPanel> panel;
 };
 
@@ -179,7 +187,7 @@ TEST_F(SpectrumPanelTest, SpectrogramLabelsAreSpacedAndClearOfThePlot)
 TEST_F(SpectrumPanelTest, TheSpectrumViewHasALevelScale)
 {
     TestSupport::setParameter(processor, "view", 1.0f);
-    panel->timerCallback();
+    frame();
     const auto image = panel->createComponentSnapshot(panel->getLocalBounds(), true, 2.0f);
     const auto plot = panel->getPlotArea();
     for (const auto level : {0.0f, -24.0f, -48.0f, -72.0f})
@@ -367,17 +375,17 @@ TEST_F(SpectrumPanelTest, SpectrogramWrapsAfter480Columns)
     EXPECT_EQ(picture.getPixelAt(0, 80).getAlpha(), 0) << "starts cleared";
 
     for (int tick = 1; tick <= 479; ++tick)
-        panel->timerCallback();
+        frame();
     EXPECT_EQ(panel->getSpectrogramColumn(), 479);
     EXPECT_EQ(picture.getPixelAt(479, 80).getAlpha(), 0);
     EXPECT_EQ(picture.getPixelAt(478, 80).getAlpha(), 255);
 
-    panel->timerCallback();
+    frame();
     EXPECT_EQ(panel->getSpectrogramColumn(), 0) << "wrapped once";
     for (int x = 0; x < 480; ++x)
         ASSERT_EQ(picture.getPixelAt(x, 80).getAlpha(), 255) << x;
 
-    panel->timerCallback();
+    frame();
     EXPECT_EQ(panel->getSpectrogramColumn(), 1);
 }
 
@@ -386,16 +394,16 @@ TEST_F(SpectrumPanelTest, OtherViewsLeaveThePictureWhereItStopped)
     playSine(1000.0);
     set("view", 2.0f);
     for (int tick = 0; tick < 100; ++tick)
-        panel->timerCallback();
+        frame();
     ASSERT_EQ(panel->getSpectrogramColumn(), 100);
     const auto before = panel->getSpectrogramImage().createCopy();
 
     set("view", 1.0f);
     for (int tick = 0; tick < 50; ++tick)
-        panel->timerCallback();
+        frame();
     set("view", 0.0f);
     for (int tick = 0; tick < 50; ++tick)
-        panel->timerCallback();
+        frame();
     EXPECT_EQ(panel->getSpectrogramColumn(), 100);
     const auto& picture = panel->getSpectrogramImage();
     for (int x = 0; x < 480; x += 7)
@@ -403,7 +411,7 @@ TEST_F(SpectrumPanelTest, OtherViewsLeaveThePictureWhereItStopped)
             ASSERT_EQ(picture.getPixelAt(x, y), before.getPixelAt(x, y)) << x << "," << y;
 
     set("view", 2.0f);
-    panel->timerCallback();
+    frame();
     EXPECT_EQ(panel->getSpectrogramColumn(), 101);
     EXPECT_EQ(picture.getPixelAt(100, 159 - bandOf1kHz).getAlpha(), 255);
     EXPECT_EQ(picture.getPixelAt(101, 159 - bandOf1kHz).getAlpha(), 0);
@@ -412,7 +420,7 @@ TEST_F(SpectrumPanelTest, OtherViewsLeaveThePictureWhereItStopped)
 TEST_F(SpectrumPanelTest, OnlyTheShownViewAnalyses)
 {
     playSine(1000.0);
-    panel->timerCallback(); // view 0: no analysis
+    frame(); // view 0: no analysis
     for (const auto level : panel->getInputBands())
         ASSERT_EQ(level, SpectrumAnalyser::floorDb);
     for (const auto level : panel->getOutputBands())
@@ -420,7 +428,7 @@ TEST_F(SpectrumPanelTest, OnlyTheShownViewAnalyses)
     EXPECT_EQ(panel->getSpectrogramColumn(), 0);
 
     set("view", 1.0f);
-    panel->timerCallback();
+    frame();
     EXPECT_GT(panel->getInputBands()[bandOf1kHz], -60.0f);
     EXPECT_GT(panel->getOutputBands()[bandOf1kHz], -60.0f);
     EXPECT_EQ(panel->getSpectrogramColumn(), 0);
@@ -432,7 +440,7 @@ TEST_F(SpectrumPanelTest, AOneKilohertzSineLightsItsRowAndPeaksThereInTheSpectru
 
     set("view", 2.0f);
     for (int tick = 0; tick < 30; ++tick)
-        panel->timerCallback();
+        frame();
     const auto& picture = panel->getSpectrogramImage();
     const auto newest = panel->getSpectrogramColumn() - 1;
     int brightestRow = 0;
@@ -459,7 +467,7 @@ TEST_F(SpectrumPanelTest, AOneKilohertzSineLightsItsRowAndPeaksThereInTheSpectru
 
     set("view", 1.0f);
     for (int tick = 0; tick < 30; ++tick)
-        panel->timerCallback();
+        frame();
     for (const auto* bands : {&panel->getInputBands(), &panel->getOutputBands()})
     {
         const auto loudest = std::max_element(bands->begin(), bands->end()) - bands->begin();

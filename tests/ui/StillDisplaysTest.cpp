@@ -57,21 +57,30 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
                                 "grey.png"),
                   "");
         ASSERT_TRUE(p.waitForMask(5000));
+        LiveSpectra spectra(p);
         std::unique_ptr<juce::Component> component;
         std::function<void()> tick;
         std::function<int()> repaints;
         if (juce::String(c.name) == "eq display")
         {
-            auto* display = new EqDisplay(p);
+            auto* display = new EqDisplay(p, spectra);
             component.reset(display);
-            tick = [display] { display->timerCallback(); };
+            tick = [display, &spectra]
+            {
+                spectra.nextFrame();
+                display->refresh();
+            };
             repaints = [display] { return display->getRepaintRequests(); };
         }
         else
         {
-            auto* panel = new SpectrumPanel(p);
+            auto* panel = new SpectrumPanel(p, spectra);
             component.reset(panel);
-            tick = [panel] { panel->timerCallback(); };
+            tick = [panel, &spectra]
+            {
+                spectra.nextFrame();
+                panel->refresh();
+            };
             repaints = [panel] { return panel->getRepaintRequests(); };
         }
         component->setBounds(0, 0, 400, 160);
@@ -109,13 +118,17 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
 TEST_F(StillDisplaysTest, ASpectrogramOfSoundKeepsScrolling)
 {
     TestSupport::setParameter(processor, "view", 2.0f);
-    SpectrumPanel panel(processor);
+    LiveSpectra spectra(processor);
+    SpectrumPanel panel(processor, spectra);
     panel.setBounds(0, 0, 711, 174);
     playSine();
     const auto before = panel.getRepaintRequests();
     // The tap holds the same sound for every tick: the columns are alike, but the picture has not filled yet.
     for (int i = 0; i < 100; ++i)
-        panel.timerCallback();
+    {
+        spectra.nextFrame();
+        panel.refresh();
+    }
     EXPECT_EQ(panel.getRepaintRequests(), before + 100);
 }
 

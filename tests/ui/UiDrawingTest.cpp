@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 class UiDrawingTest : public ::testing::Test
@@ -73,6 +76,48 @@ TEST_F(UiDrawingTest, EverySectionHasItsLetteringAtItsSize)
         EXPECT_EQ(&getSectionTitleImage(c.title), &image) << "decoded once";
     }
     EXPECT_TRUE(getSectionTitleImage("NOTHING").isNull()) << "no lettering: the caller draws text";
+}
+
+// The runs of empty columns between the inked ones of a lettering: the gaps between its letters.
+std::vector<int> letterGaps(const juce::Image& lettering)
+{
+    std::vector<int> gaps;
+    int run = 0;
+    bool inked = false;
+    for (int x = 0; x < lettering.getWidth(); ++x)
+    {
+        auto ink = false;
+        for (int y = 0; y < lettering.getHeight() && !ink; ++y)
+            ink = lettering.getPixelAt(x, y).getAlpha() > 128;
+        if (ink && inked && run > 0)
+            gaps.push_back(run);
+        inked = inked || ink;
+        run = ink ? 0 : run + 1;
+    }
+    return gaps;
+}
+
+TEST_F(UiDrawingTest, NoLetteringIsSpacedWiderThanTheOthers)
+{
+    // A word too short for its canvas used to be stretched to fill it, its letters further apart than in any
+    // other title. The widest gap of a word is between two upright strokes, where the spacing shows plainly.
+    const std::vector<juce::String> titles{"DELAY", "DISTORTION", "EQ3",       "IMAGE",
+                                           "MODES", "REVERB",     "VISUALIZER"};
+    std::vector<int> widest;
+    for (const auto& title : titles)
+    {
+        const auto gaps = letterGaps(getSectionTitleImage(title));
+        ASSERT_FALSE(gaps.empty()) << title;
+        widest.push_back(*std::max_element(gaps.begin(), gaps.end()));
+    }
+    for (size_t i = 0; i < titles.size(); ++i)
+    {
+        auto widestOfTheOthers = 0;
+        for (size_t j = 0; j < titles.size(); ++j)
+            if (j != i)
+                widestOfTheOthers = std::max(widestOfTheOthers, widest[j]);
+        EXPECT_LE(widest[i], widestOfTheOthers) << titles[i];
+    }
 }
 
 // The brightest pixel of a region, to see whether anything light was drawn there.

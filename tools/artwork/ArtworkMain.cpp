@@ -22,17 +22,23 @@ juce::Path textPath(const juce::String& text, const juce::Font& font, float trac
     return path;
 }
 
-// Text stretched exactly onto area: letter spacing absorbs most of the difference, a scale the rest.
-juce::Path fittedText(const juce::String& text, bool bold, juce::Rectangle<float> area)
+// Text fitted onto area: letter spacing absorbs the difference in width, up to a tenth of the height either
+// way, and a scale the rest. With keepShape, a word too narrow even at the widest spacing keeps its shape and
+// starts at the area's left edge instead: stretched, its letters would sit further apart than in other words.
+juce::Path fittedText(const juce::String& text, bool bold, juce::Rectangle<float> area,
+                      bool keepShape = false)
 {
     const auto font = makeUiFont(100.0f, bold ? juce::Font::bold : juce::Font::plain);
     const auto plain = textPath(text, font, 0.0f).getBounds();
     const auto scale = area.getHeight() / plain.getHeight();
     const auto gaps = static_cast<float>(std::max(text.length() - 1, 1));
-    // Letter spacing within a tenth of the height; wider or narrower words are stretched instead.
-    const auto tracking = juce::jlimit(-8.0f, 10.0f, (area.getWidth() / scale - plain.getWidth()) / gaps);
-    auto path = textPath(text, font, tracking);
-    path.applyTransform(path.getTransformToScaleToFit(area, false));
+    const auto wanted = (area.getWidth() / scale - plain.getWidth()) / gaps;
+    constexpr float widest = 10.0f;
+    auto path = textPath(text, font, juce::jlimit(-8.0f, widest, wanted));
+    if (keepShape && wanted > widest)
+        path.applyTransform(path.getTransformToScaleToFit(area, true, juce::Justification::centredLeft));
+    else
+        path.applyTransform(path.getTransformToScaleToFit(area, false));
     return path;
 }
 
@@ -101,7 +107,7 @@ juce::Image lettering(const juce::String& title, int width)
     auto image = canvas(width, 44);
     juce::Graphics g(image);
     g.setColour(juce::Colours::white);
-    g.fillPath(fittedText(title, true, {0.0f, 0.0f, static_cast<float>(width), 44.0f}));
+    g.fillPath(fittedText(title, true, {0.0f, 0.0f, static_cast<float>(width), 44.0f}, true));
     return image;
 }
 } // namespace
