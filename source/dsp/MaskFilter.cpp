@@ -21,10 +21,10 @@ bool isUsable(const ImageEngine::Mask* mask) noexcept
 
 MaskFilter::MaskFilter() : fft(fftOrder)
 {
-    constexpr float twoPi = 6.28318530717958647692f;
+    constexpr float fullTurn = 6.28318530717958647692f;
     for (int n = 0; n < fftSize; ++n)
     {
-        const auto phase = twoPi * static_cast<float>(n) / static_cast<float>(fftSize);
+        const auto phase = fullTurn * static_cast<float>(n) / static_cast<float>(fftSize);
         window[n] = std::sqrt(0.5f - 0.5f * std::cos(phase));
         synthesisWindow[n] = window[n] * 0.5f;
     }
