@@ -45,7 +45,7 @@ void EqDisplay::resized()
     plotArea = {2.0f, 2.0f, static_cast<float>(w), static_cast<float>(h)};
 }
 
-void EqDisplay::refresh()
+void EqDisplay::timerCallback()
 {
     outputBands = spectra.output();
     // Everything the picture is drawn from besides the mouse, whose handlers repaint themselves.

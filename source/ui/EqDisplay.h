@@ -24,8 +24,8 @@ public:
 
     void resized() override;
     void paint(juce::Graphics& g) override;
-    // One frame of the editor's clock: picks up what changed and repaints what shows it.
-    void refresh();
+    // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
+    void timerCallback();
 
     void mouseMove(const juce::MouseEvent& event) override;
     void mouseDown(const juce::MouseEvent& event) override;

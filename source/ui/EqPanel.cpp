@@ -145,7 +145,7 @@ void EqPanel::updateControls()
     repaint();
 }
 
-void EqPanel::refresh()
+void EqPanel::timerCallback()
 {
     const auto mode = display.getSelectedNode() == 1 ? EqMode::bell : selectedMode();
     if (hpPill.getToggleState() != (mode == EqMode::highPass) ||

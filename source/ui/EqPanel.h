@@ -19,7 +19,7 @@ public:
     void resized() override;
     // Catches mode changes made by automation or presets; the editor's clock calls it every other frame and
     // refreshes the graph itself every frame.
-    void refresh();
+    void timerCallback();
 
     // Points the three knobs at the selected node's parameters.
     void rebindKnobs();

@@ -83,7 +83,7 @@ void HeaderBar::resized()
     }
 }
 
-void HeaderBar::refresh()
+void HeaderBar::timerCallback()
 {
     const auto in1 = plugin.editorFeed().inputPeak[1].exchange(0.0f);
     const auto in0 = plugin.editorFeed().inputPeak[0].exchange(0.0f);

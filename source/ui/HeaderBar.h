@@ -28,8 +28,8 @@ public:
     void resized() override;
 
     // One meter tick: takes the peaks since the last tick.
-    // One frame of the editor's clock: picks up what changed and repaints what shows it.
-    void refresh();
+    // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
+    void timerCallback();
 
     juce::Rectangle<float> getLogoArea() const { return logoArea; }
 

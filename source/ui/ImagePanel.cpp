@@ -245,7 +245,7 @@ void ImagePanel::paint(juce::Graphics& g)
     }
 }
 
-void ImagePanel::refresh()
+void ImagePanel::timerCallback()
 {
     freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
 

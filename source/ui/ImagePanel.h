@@ -29,8 +29,8 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // Picks up a newly published grid and follows the scan line.
-    // One frame of the editor's clock: picks up what changed and repaints what shows it.
-    void refresh();
+    // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
+    void timerCallback();
 
     // Loads through the processor; a failure's text stays on screen until the next successful load.
     void loadFile(const juce::File& file);

@@ -83,7 +83,7 @@ void SpectrumPanel::resized()
     plotArea = {plotLeft, plotTop, static_cast<float>(w), static_cast<float>(h)};
 }
 
-void SpectrumPanel::refresh()
+void SpectrumPanel::timerCallback()
 {
     const auto view = currentView();
     shown.begin();

@@ -27,8 +27,8 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    // One frame of the editor's clock: picks up what changed and repaints what shows it.
-    void refresh();
+    // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
+    void timerCallback();
 
     // Writes the output spectrum as the next picture column (low frequencies at the bottom).
     void pushSpectrogramColumn();

@@ -28,11 +28,11 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
 
     // One timer for every moving display; the spectra they share are analysed at most once a frame.
     frameClock.add([this] { spectra.nextFrame(); });
-    frameClock.add([this] { headerBar.refresh(); });
-    frameClock.add([this] { imagePanel.refresh(); });
-    frameClock.add([this] { visualiserPanel.refresh(); });
-    frameClock.add([&eq] { eq.display.refresh(); });
-    frameClock.add([&eq] { eq.refresh(); }, 2);
+    frameClock.add([this] { headerBar.timerCallback(); });
+    frameClock.add([this] { imagePanel.timerCallback(); });
+    frameClock.add([this] { visualiserPanel.timerCallback(); });
+    frameClock.add([&eq] { eq.display.timerCallback(); });
+    frameClock.add([&eq] { eq.timerCallback(); }, 2);
     startTimer(FrameClock::frameMilliseconds);
 
     addAndMakeVisible(content);

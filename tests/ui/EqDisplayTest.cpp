@@ -63,7 +63,7 @@ protected:
     void frame()
     {
         spectra.nextFrame();
-        display->refresh();
+        display->timerCallback();
     }
 
     void press(juce::Point<float> p) { display->mouseDown(pressAt(*display, p)); }

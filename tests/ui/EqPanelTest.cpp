@@ -269,7 +269,7 @@ TEST_F(EqPanelTest, ControlsDimAndDisableByNodeModeAndSwitch)
         set("fx_eq1_mode", c.node == 0 ? c.mode : 0.0f);
         set("fx_eq3_mode", c.node == 2 ? c.mode : 0.0f);
         selectWithMouse(c.node);
-        panel->refresh(); // picks up a mode change on a node that was already selected
+        panel->timerCallback(); // picks up a mode change on a node that was already selected
         if (panel->onButton.getToggleState() != c.on)
             click(panel->onButton);
         ASSERT_EQ(get("fx_eq_on") > 0.5f, c.on);
@@ -343,13 +343,13 @@ TEST_F(EqPanelTest, TimerCatchesModeChangesFromTheHost)
     ASSERT_FALSE(panel->lpPill.getToggleState());
     set("fx_eq1_mode", 2.0f); // automation
     EXPECT_FALSE(panel->lpPill.getToggleState()) << "nothing listens between ticks";
-    panel->refresh();
+    panel->timerCallback();
     EXPECT_TRUE(panel->lpPill.getToggleState());
     EXPECT_FALSE(panel->hpPill.getToggleState());
     EXPECT_FALSE(panel->gainKnob.isEnabled());
 
     set("fx_eq1_mode", 0.0f);
-    panel->refresh();
+    panel->timerCallback();
     EXPECT_FALSE(panel->lpPill.getToggleState());
     EXPECT_TRUE(panel->gainKnob.isEnabled());
 }

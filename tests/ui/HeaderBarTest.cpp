@@ -108,13 +108,13 @@ TEST_F(HeaderBarTest, EachTickDrainsThePeakTaps)
     processor.editorFeed().inputPeak[0] = 1.0f;
     processor.editorFeed().inputPeak[1] = 0.5f;
     processor.editorFeed().outputPeak[0] = 0.25f;
-    header.refresh();
+    header.timerCallback();
     EXPECT_NEAR(header.inputMeter.level(0), 0.0f, 1e-4f);
     EXPECT_NEAR(header.inputMeter.level(1), -6.0206f, 1e-3f);
     EXPECT_NEAR(header.outputMeter.level(0), -12.0412f, 1e-3f);
     EXPECT_EQ(processor.editorFeed().inputPeak[0].load(), 0.0f);
     EXPECT_EQ(processor.editorFeed().outputPeak[0].load(), 0.0f);
-    header.refresh();
+    header.timerCallback();
     EXPECT_NEAR(header.inputMeter.level(0), -1.6f, 1e-4f) << "a peak is shown once";
 }
 

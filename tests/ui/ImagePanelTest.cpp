@@ -61,7 +61,7 @@ protected:
     void settle()
     {
         ASSERT_TRUE(processor.waitForMask(5000));
-        panel->refresh();
+        panel->timerCallback();
     }
 
     juce::Image snapshot() { return panel->createComponentSnapshot(panel->getLocalBounds()); }
@@ -161,7 +161,7 @@ TEST_F(ImagePanelTest, ScanLineAndCaptionsAreDrawnOverThePicture)
 
 TEST_F(ImagePanelTest, PlaceholderWithoutPicture)
 {
-    panel->refresh();
+    panel->timerCallback();
     ASSERT_TRUE(panel->getPreviewImage().isNull());
     const auto image = snapshot();
     const auto area = panel->getPreviewArea();
@@ -408,7 +408,7 @@ TEST_F(ImagePanelTest, FreeRateIsEnabledOnlyInFreeMode)
     for (const auto& [sync, enabled] : {std::pair{1.0f, true}, std::pair{0.0f, false}, std::pair{1.0f, true}})
     {
         TestSupport::setParameter(processor, "scan_sync", sync);
-        panel->refresh();
+        panel->timerCallback();
         EXPECT_EQ(panel->freeRateSlider.isEnabled(), enabled) << "scan_sync " << sync;
     }
 }
@@ -418,16 +418,16 @@ TEST_F(ImagePanelTest, StoppedTransportCostsNoRepaintsAfterTheFirstTick)
     panel->loadFile(files.write("half.png", TestSupport::upperHalfWhitePng()));
     ASSERT_TRUE(processor.waitForMask(5000));
     const auto start = panel->getRepaintRequests();
-    panel->refresh();
+    panel->timerCallback();
     EXPECT_EQ(panel->getRepaintRequests(), start + 1);
     for (int i = 0; i < 30; ++i)
-        panel->refresh();
+        panel->timerCallback();
     EXPECT_EQ(panel->getRepaintRequests(), start + 1);
 }
 
 TEST_F(ImagePanelTest, ScanMovesRepaintOnlyAboveTheThreshold)
 {
-    panel->refresh();
+    panel->timerCallback();
     struct Case
     {
         float position;
@@ -441,7 +441,7 @@ TEST_F(ImagePanelTest, ScanMovesRepaintOnlyAboveTheThreshold)
         SCOPED_TRACE(c.position);
         const auto before = panel->getRepaintRequests();
         processor.editorFeed().scanPosition = c.position;
-        panel->refresh();
+        panel->timerCallback();
         EXPECT_EQ(panel->getLastScanPos(), c.position);
         EXPECT_EQ(panel->getRepaintRequests() - before, c.repaints ? 1 : 0);
     }

@@ -65,7 +65,7 @@ protected:
     void frame()
     {
         spectra.nextFrame();
-        panel->refresh();
+        panel->timerCallback();
     }
 
     void playSine(double frequency)

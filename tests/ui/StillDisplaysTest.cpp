@@ -68,7 +68,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
             tick = [display, &spectra]
             {
                 spectra.nextFrame();
-                display->refresh();
+                display->timerCallback();
             };
             repaints = [display] { return display->getRepaintRequests(); };
         }
@@ -79,7 +79,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
             tick = [panel, &spectra]
             {
                 spectra.nextFrame();
-                panel->refresh();
+                panel->timerCallback();
             };
             repaints = [panel] { return panel->getRepaintRequests(); };
         }
@@ -127,7 +127,7 @@ TEST_F(StillDisplaysTest, ASpectrogramOfSoundKeepsScrolling)
     for (int i = 0; i < 100; ++i)
     {
         spectra.nextFrame();
-        panel.refresh();
+        panel.timerCallback();
     }
     EXPECT_EQ(panel.getRepaintRequests(), before + 100);
 }
