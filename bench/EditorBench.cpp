@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <typeinfo>
 
 // The plug-in as a host makes it, editor and all.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -77,12 +78,11 @@ struct OpenEditor
     std::mt19937 random{3};
 };
 
-void BM_EditorFullRepaint(benchmark::State& state)
+// Repaints the whole of one component at a display scale, with fresh audio before each repaint.
+void timeRepaints(benchmark::State& state, OpenEditor& open, juce::Component& component, float scale)
 {
-    OpenEditor open;
-    const auto scale = static_cast<float>(state.range(0));
-    juce::Image canvas(juce::Image::ARGB, juce::roundToInt(1120 * scale), juce::roundToInt(830 * scale),
-                       true);
+    juce::Image canvas(juce::Image::ARGB, juce::roundToInt(static_cast<float>(component.getWidth()) * scale),
+                       juce::roundToInt(static_cast<float>(component.getHeight()) * scale), true);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -90,11 +90,37 @@ void BM_EditorFullRepaint(benchmark::State& state)
         state.ResumeTiming();
         juce::Graphics g(canvas);
         g.addTransform(juce::AffineTransform::scale(scale));
-        open.editor->paintEntireComponent(g, true);
+        component.paintEntireComponent(g, true);
     }
+}
+
+void BM_EditorFullRepaint(benchmark::State& state)
+{
+    OpenEditor open;
+    timeRepaints(state, open, *open.editor, static_cast<float>(state.range(0)));
     state.SetLabel("scale " + std::to_string(state.range(0)));
 }
 BENCHMARK(BM_EditorFullRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One panel of the editor at a time (the panels are the children of the editor's scaled content), to see
+// where a full repaint's time goes.
+void BM_EditorPanelRepaint(benchmark::State& state)
+{
+    OpenEditor open;
+    auto& content = *open.editor->getChildComponent(0);
+    auto* panel = content.getChildComponent(static_cast<int>(state.range(0)));
+    if (panel == nullptr || !panel->isVisible())
+    {
+        state.SkipWithError("no such panel");
+        return;
+    }
+    timeRepaints(state, open, *panel, static_cast<float>(state.range(1)));
+    state.SetLabel(juce::String(typeid(*panel).name()).trimCharactersAtStart("0123456789").toStdString() +
+                   " scale " + std::to_string(state.range(1)));
+}
+BENCHMARK(BM_EditorPanelRepaint)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EditorTimerRound(benchmark::State& state)
 {

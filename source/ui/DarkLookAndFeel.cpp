@@ -183,8 +183,8 @@ void DarkLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int widt
     const auto h8 = std::max(static_cast<float>(height) - 8.0f, 0.0f);
     const auto d = std::min(w8, h8);
     const auto r = d / 2.0f;
-    const auto left = static_cast<float>(x) + 4.0f + w8 / 2.0f - r;
-    const auto top = static_cast<float>(y) + 4.0f + h8 / 2.0f - r;
+    const auto left = 4.0f + w8 / 2.0f - r;
+    const auto top = 4.0f + h8 / 2.0f - r;
     const juce::Point<float> centre(left + r, top + r);
 
     const auto t = std::max(0.055f * d, 2.5f);
@@ -193,18 +193,29 @@ void DarkLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int widt
     const auto capD = std::max(d - 4.0f * t, 0.0f);
     const auto capR = capD / 2.0f;
     const juce::Point<float> capCentre(capL + capR, capT + capR);
-
-    g.setColour(Palette::withAlphaByte(Palette::black, 0x29));
-    for (int i = 3; i >= 1; --i)
-    {
-        const auto fi = static_cast<float>(i);
-        const auto size = std::max(capD + 2.4f * fi, 0.0f);
-        g.fillEllipse(capL - 1.2f * fi, capT - 1.2f * fi + fi + 1.5f, size, size);
-    }
-
     const auto arcRadius = r - t / 2.0f;
-    g.setColour(findColour(juce::Slider::rotarySliderOutlineColourId));
-    strokeArc(g, centre, arcRadius, rotaryStartAngle, rotaryEndAngle, t);
+    const bool enabled = slider.isEnabled();
+
+    // Everything but the value arc and the pointer looks the same at every value, so the knob's body is two
+    // cached layers: what lies under the value arc, and the cap over it.
+    const juce::Graphics::ScopedSaveState state(g);
+    g.setOrigin(x, y);
+    const juce::Rectangle<int> area(width, height);
+    auto& body = knobBodies[{width, height, enabled, rotaryStartAngle, rotaryEndAngle}];
+
+    body.under.draw(g, area,
+                    [&](juce::Graphics& layer)
+                    {
+                        layer.setColour(Palette::withAlphaByte(Palette::black, 0x29));
+                        for (int i = 3; i >= 1; --i)
+                        {
+                            const auto fi = static_cast<float>(i);
+                            const auto size = std::max(capD + 2.4f * fi, 0.0f);
+                            layer.fillEllipse(capL - 1.2f * fi, capT - 1.2f * fi + fi + 1.5f, size, size);
+                        }
+                        layer.setColour(findColour(juce::Slider::rotarySliderOutlineColourId));
+                        strokeArc(layer, centre, arcRadius, rotaryStartAngle, rotaryEndAngle, t);
+                    });
 
     const auto angleRange = rotaryEndAngle - rotaryStartAngle;
     const auto valueAngle = rotaryStartAngle + sliderPos * angleRange;
@@ -212,41 +223,46 @@ void DarkLookAndFeel::drawRotarySlider(juce::Graphics& g, int x, int y, int widt
     if (slider.getMinimum() < 0.0 && slider.getMaximum() > 0.0)
         arcStart = rotaryStartAngle + static_cast<float>(slider.valueToProportionOfLength(0.0)) * angleRange;
     const auto fill = slider.findColour(juce::Slider::rotarySliderFillColourId);
-    const bool enabled = slider.isEnabled();
     g.setColour(fill.withAlpha(enabled ? 0.2f : 0.05f));
     strokeArc(g, centre, arcRadius, arcStart, valueAngle, 3.0f * t);
     g.setColour(fill.withAlpha(enabled ? 1.0f : 0.3f));
     strokeArc(g, centre, arcRadius, arcStart, valueAngle, t);
 
-    g.setGradientFill(juce::ColourGradient(Palette::raised.brighter(0.35f), capL + 0.5f * capR,
-                                           capT + 0.3f * capR, Palette::background, capL + capD, capT + capD,
-                                           true));
-    g.fillEllipse(capL, capT, capD, capD);
+    body.over.draw(g, area,
+                   [&](juce::Graphics& layer)
+                   {
+                       layer.setGradientFill(juce::ColourGradient(
+                           Palette::raised.brighter(0.35f), capL + 0.5f * capR, capT + 0.3f * capR,
+                           Palette::background, capL + capD, capT + capD, true));
+                       layer.fillEllipse(capL, capT, capD, capD);
 
-    const int ticks = capR > 20.0f ? 44 : 30;
-    for (int i = 0; i < ticks; ++i)
-    {
-        const auto a = static_cast<float>(i) * juce::MathConstants<float>::twoPi / static_cast<float>(ticks);
-        g.setColour(Palette::white.withAlpha(std::cos(a) < 0.0f ? 0.14f : 0.07f));
-        g.drawLine(
-            juce::Line<float>(onCircle(capCentre, 0.88f * capR, a), onCircle(capCentre, 0.99f * capR, a)),
-            1.0f);
-    }
+                       const int ticks = capR > 20.0f ? 44 : 30;
+                       for (int i = 0; i < ticks; ++i)
+                       {
+                           const auto a = static_cast<float>(i) * juce::MathConstants<float>::twoPi /
+                                          static_cast<float>(ticks);
+                           layer.setColour(Palette::white.withAlpha(std::cos(a) < 0.0f ? 0.14f : 0.07f));
+                           layer.drawLine(juce::Line<float>(onCircle(capCentre, 0.88f * capR, a),
+                                                            onCircle(capCentre, 0.99f * capR, a)),
+                                          1.0f);
+                       }
 
-    const auto innerX = capL + 0.26f * capR;
-    const auto innerY = capT + 0.26f * capR;
-    const auto d2 = std::max(capD - 0.52f * capR, 0.0f);
-    g.setGradientFill(juce::ColourGradient(Palette::raised.brighter(0.2f), innerX, innerY,
-                                           Palette::raised.darker(0.5f), innerX + d2, innerY + d2, false));
-    g.fillEllipse(innerX, innerY, d2, d2);
+                       const auto innerX = capL + 0.26f * capR;
+                       const auto innerY = capT + 0.26f * capR;
+                       const auto d2 = std::max(capD - 0.52f * capR, 0.0f);
+                       layer.setGradientFill(juce::ColourGradient(Palette::raised.brighter(0.2f), innerX,
+                                                                  innerY, Palette::raised.darker(0.5f),
+                                                                  innerX + d2, innerY + d2, false));
+                       layer.fillEllipse(innerX, innerY, d2, d2);
 
-    g.setColour(Palette::withAlphaByte(Palette::black, 0x80));
-    g.drawEllipse(innerX, innerY, d2, d2, 1.0f);
-    g.setColour(Palette::withAlphaByte(Palette::white, 0x0f));
-    const auto d3 = std::max(d2 - 2.0f, 0.0f);
-    g.drawEllipse(innerX + 1.0f, innerY + 1.0f, d3, d3, 1.0f);
-    g.setColour(Palette::withAlphaByte(Palette::black, 0x99));
-    g.drawEllipse(capL, capT, capD, capD, 1.2f);
+                       layer.setColour(Palette::withAlphaByte(Palette::black, 0x80));
+                       layer.drawEllipse(innerX, innerY, d2, d2, 1.0f);
+                       layer.setColour(Palette::withAlphaByte(Palette::white, 0x0f));
+                       const auto d3 = std::max(d2 - 2.0f, 0.0f);
+                       layer.drawEllipse(innerX + 1.0f, innerY + 1.0f, d3, d3, 1.0f);
+                       layer.setColour(Palette::withAlphaByte(Palette::black, 0x99));
+                       layer.drawEllipse(capL, capT, capD, capD, 1.2f);
+                   });
 
     const auto p = onCircle(capCentre, 0.78f * capR, valueAngle);
     const auto dot = std::max(0.13f * capR, 2.6f);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "CachedLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <tuple>
 
 // The editor's one dark style; installed on the editor so every child inherits it.
 class DarkLookAndFeel : public juce::LookAndFeel_V4
@@ -26,4 +31,16 @@ public:
     juce::Label* createSliderTextBox(juce::Slider& slider) override;
 
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+
+    // Knob bodies rendered so far (one per size and state), so tests can check that knobs share them.
+    size_t getKnobBodyCount() const { return knobBodies.size(); }
+
+private:
+    struct KnobBody
+    {
+        CachedLayer under;
+        CachedLayer over;
+    };
+    // width, height, enabled, start and end angle
+    std::map<std::tuple<int, int, bool, float, float>, KnobBody> knobBodies;
 };

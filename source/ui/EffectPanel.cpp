@@ -149,7 +149,7 @@ void EffectPanel::layoutKnobs()
     }
 }
 
-void EffectPanel::paint(juce::Graphics& g)
+void EffectPanel::paintBackdrop(juce::Graphics& g) const
 {
-    drawSectionHeader(g, getLocalBounds().toFloat(), title, getPosition().toFloat());
+    drawSectionHeader(g, getLocalBounds().toFloat(), title, {});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackdropPanel.h"
 #include "KnobWidget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,7 +13,7 @@ class EditorConnection;
 
 // One post-chain stage's section: an ON toggle, a row of knobs, and a type box or a SYNC toggle where the
 // stage has one.
-class EffectPanel : public juce::Component
+class EffectPanel : public BackdropPanel
 {
 public:
     // How opaque the knobs of a stage that is off are: dim, but their captions still 3:1 against the panel.
@@ -52,7 +53,7 @@ public:
     EffectPanel(EditorConnection& plugin, const Description& description);
     ~EffectPanel() override;
 
-    void paint(juce::Graphics& g) override;
+    void paintBackdrop(juce::Graphics& g) const override;
     void resized() override;
 
     void updateKnobVisibility();

@@ -40,6 +40,7 @@ EqDisplay::EqDisplay(EditorConnection& owner, LiveSpectra& liveSpectra) : plugin
 
 void EqDisplay::resized()
 {
+    invalidateBackdrop();
     const auto w = std::max(0, getWidth() - 4);
     const auto h = std::max(0, std::max(0, getHeight() - 14) - 4);
     plotArea = {2.0f, 2.0f, static_cast<float>(w), static_cast<float>(h)};
@@ -258,7 +259,7 @@ void EqDisplay::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseW
     setWithGesture(eqQIds[n], q);
 }
 
-void EqDisplay::paint(juce::Graphics& g)
+void EqDisplay::paintBackdrop(juce::Graphics& g) const
 {
     g.setColour(Palette::background);
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 6.0f);
@@ -270,8 +271,7 @@ void EqDisplay::paint(juce::Graphics& g)
     if (w < 20.0f)
         return;
 
-    const auto labelFont = makeUiFont(9.5f);
-    g.setFont(labelFont);
+    g.setFont(makeUiFont(9.5f));
     for (const auto& [frequency, label] : LogFrequencyAxis::gridLines)
     {
         const auto x = xForFrequency(frequency);
@@ -291,6 +291,16 @@ void EqDisplay::paint(juce::Graphics& g)
         g.drawText((gainDb > 0 ? "+" : "") + juce::String(gainDb), gainLabelArea(gainDb),
                    juce::Justification::centredRight, false);
     }
+}
+
+void EqDisplay::paintOverBackdrop(juce::Graphics& g)
+{
+    const auto x0 = plotArea.getX();
+    const auto y0 = plotArea.getY();
+    const auto w = plotArea.getWidth();
+    const auto h = plotArea.getHeight();
+    if (w < 20.0f)
+        return;
 
     {
         // The spectrum has its own level scale; it passes behind the gain labels, never over them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackdropPanel.h"
 #include "LiveSpectra.h"
 #include "ShownValues.h"
 #include "dsp/SpectrumAnalyser.h"
@@ -15,7 +16,7 @@ class EditorConnection;
 
 // The EQ graph: output spectrum, the summed response of the three nodes and one draggable handle per node.
 // Works only through the processor's parameters, so the host, the knobs and the graph stay in step.
-class EqDisplay : public juce::Component
+class EqDisplay : public BackdropPanel
 {
 public:
     static constexpr int numNodes = 3;
@@ -23,7 +24,8 @@ public:
     EqDisplay(EditorConnection& plugin, LiveSpectra& spectra);
 
     void resized() override;
-    void paint(juce::Graphics& g) override;
+    void paintBackdrop(juce::Graphics& g) const override;
+    void paintOverBackdrop(juce::Graphics& g) override;
     // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
     void timerCallback();
 

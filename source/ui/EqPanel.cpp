@@ -204,10 +204,13 @@ void EqPanel::resized()
                        controlsHeight);
 }
 
-void EqPanel::paint(juce::Graphics& g)
+void EqPanel::paintBackdrop(juce::Graphics& g) const
 {
-    drawSectionHeader(g, getLocalBounds().toFloat(), "EQ3", getPosition().toFloat());
+    drawSectionHeader(g, getLocalBounds().toFloat(), "EQ3", {});
+}
 
+void EqPanel::paintOverBackdrop(juce::Graphics& g)
+{
     const auto on = onButton.getToggleState();
     const auto node2 = display.getSelectedNode() == 1;
     g.setColour(Palette::textDim.withAlpha(!on || node2 ? 0.4f : 1.0f));

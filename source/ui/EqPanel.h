@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackdropPanel.h"
 #include "EqDisplay.h"
 #include "LiveSpectra.h"
 #include "KnobWidget.h"
@@ -10,12 +11,13 @@
 class EditorConnection;
 
 // The "EQ3" section: the EQ graph, the on switch, RESET, the selected node's filter type and its three knobs.
-class EqPanel : public juce::Component
+class EqPanel : public BackdropPanel
 {
 public:
     EqPanel(EditorConnection& plugin, LiveSpectra& spectra);
 
-    void paint(juce::Graphics& g) override;
+    void paintBackdrop(juce::Graphics& g) const override;
+    void paintOverBackdrop(juce::Graphics& g) override;
     void resized() override;
     // Catches mode changes made by automation or presets; the editor's clock calls it every other frame and
     // refreshes the graph itself every frame.

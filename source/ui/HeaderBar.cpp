@@ -44,14 +44,15 @@ HeaderBar::HeaderBar(EditorConnection& owner, juce::Image logoImage)
     addAndMakeVisible(brand);
 }
 
-void HeaderBar::paint(juce::Graphics& g)
+void HeaderBar::paintBackdrop(juce::Graphics& g) const
 {
     drawPanelBackground(g, getLocalBounds().toFloat());
-    drawImageFitted(g, logo, logoArea, 1.0f, getPosition().toFloat());
+    drawImageFitted(g, logo, logoArea, 1.0f, {});
 }
 
 void HeaderBar::resized()
 {
+    invalidateBackdrop();
     const auto w = getWidth();
     const auto h = getHeight();
     const auto wf = static_cast<float>(w);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackdropPanel.h"
 #include "BrondaleBrand.h"
 #include "HeaderKnob.h"
 #include "LevelMeter.h"
@@ -9,7 +10,7 @@
 class EditorConnection;
 
 // The top bar: logo (opens the about overlay), IN and OUT knobs, input and output meters, maker's mark.
-class HeaderBar : public juce::Component
+class HeaderBar : public BackdropPanel
 {
 public:
     // The invisible click area over the logo.
@@ -24,7 +25,7 @@ public:
 
     HeaderBar(EditorConnection& plugin, juce::Image logoImage);
 
-    void paint(juce::Graphics& g) override;
+    void paintBackdrop(juce::Graphics& g) const override;
     void resized() override;
 
     // One meter tick: takes the peaks since the last tick.

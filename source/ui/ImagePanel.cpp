@@ -116,6 +116,7 @@ ImagePanel::ImagePanel(EditorConnection& pluginToUse) : plugin(pluginToUse)
 
 void ImagePanel::resized()
 {
+    invalidateBackdrop();
     const auto innerWidth = std::max(0, getWidth() - 2 * imageMargin);
     const auto innerHeight = std::max(0, getHeight() - 2 * imageMargin);
     const auto title = std::min(innerHeight, titleHeight);
@@ -160,38 +161,15 @@ void ImagePanel::resized()
     }
 }
 
-void ImagePanel::paint(juce::Graphics& g)
+void ImagePanel::paintOverBackdrop(juce::Graphics& g)
 {
-    drawSectionHeader(g, getLocalBounds().toFloat(), "IMAGE", getPosition().toFloat());
-
     const auto area = previewArea.toFloat();
     const auto px = area.getX();
     const auto py = area.getY();
     const auto pw = area.getWidth();
     const auto ph = area.getHeight();
 
-    g.setColour(Palette::background);
-    g.fillRoundedRectangle(area, 6.0f);
-
-    if (previewImage.isNull())
-    {
-        juce::Path outline;
-        outline.addRoundedRectangle(px + 10.0f, py + 10.0f, std::max(pw - 20.0f, 0.0f),
-                                    std::max(ph - 20.0f, 0.0f), 8.0f);
-        juce::Path dashed;
-        const float dashes[]{5.0f, 4.0f};
-        juce::PathStrokeType(1.0f).createDashedStroke(dashed, outline, dashes, 2);
-        g.setColour(Palette::outline);
-        g.fillPath(dashed);
-
-        g.setColour(Palette::textDim);
-        g.setFont(makeUiFont(14.0f, juce::Font::plain));
-        g.drawText("Drop an image here, or click to browse", area, juce::Justification::centred, true);
-        g.setFont(makeUiFont(11.0f, juce::Font::plain));
-        g.drawText("PNG, JPEG or GIF, or choose a look or a built-in picture from LOOKS",
-                   area.translated(0.0f, 24.0f), juce::Justification::centred, true);
-    }
-    else
+    if (previewImage.isValid())
     {
         const juce::Graphics::ScopedSaveState saved(g);
         juce::Path clip;
@@ -245,6 +223,34 @@ void ImagePanel::paint(juce::Graphics& g)
     }
 }
 
+void ImagePanel::paintBackdrop(juce::Graphics& g) const
+{
+    drawSectionHeader(g, getLocalBounds().toFloat(), "IMAGE", {});
+
+    const auto area = previewArea.toFloat();
+    g.setColour(Palette::background);
+    g.fillRoundedRectangle(area, 6.0f);
+    if (previewImage.isValid())
+        return;
+
+    juce::Path outline;
+    outline.addRoundedRectangle(area.getX() + 10.0f, area.getY() + 10.0f,
+                                std::max(area.getWidth() - 20.0f, 0.0f),
+                                std::max(area.getHeight() - 20.0f, 0.0f), 8.0f);
+    juce::Path dashed;
+    const float dashes[]{5.0f, 4.0f};
+    juce::PathStrokeType(1.0f).createDashedStroke(dashed, outline, dashes, 2);
+    g.setColour(Palette::outline);
+    g.fillPath(dashed);
+
+    g.setColour(Palette::textDim);
+    g.setFont(makeUiFont(14.0f, juce::Font::plain));
+    g.drawText("Drop an image here, or click to browse", area, juce::Justification::centred, true);
+    g.setFont(makeUiFont(11.0f, juce::Font::plain));
+    g.drawText("PNG, JPEG or GIF, or choose a look or a built-in picture from LOOKS",
+               area.translated(0.0f, 24.0f), juce::Justification::centred, true);
+}
+
 void ImagePanel::timerCallback()
 {
     freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
@@ -262,6 +268,8 @@ void ImagePanel::timerCallback()
     }
 
     lastVersion = snapshot.version;
+    if ((snapshot.grid != nullptr) != previewImage.isValid())
+        invalidateBackdrop(); // the empty panel's invitation comes or goes
     previewImage = snapshot.grid != nullptr ? makePreviewImage(*snapshot.grid) : juce::Image();
     lastScanPos = position;
     requestRepaint();

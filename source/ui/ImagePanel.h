@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackdropPanel.h"
 #include "core/LookLibrary.h"
 #include "image/Grid.h"
 
@@ -14,12 +15,13 @@ class EditorConnection;
 
 // The "IMAGE" section: takes pictures in (click or drop), shows the published grid with the moving scan
 // line, and holds the scan and mask controls.
-class ImagePanel : public juce::Component, public juce::FileDragAndDropTarget
+class ImagePanel : public BackdropPanel, public juce::FileDragAndDropTarget
 {
 public:
     explicit ImagePanel(EditorConnection& plugin);
 
-    void paint(juce::Graphics& g) override;
+    void paintBackdrop(juce::Graphics& g) const override;
+    void paintOverBackdrop(juce::Graphics& g) override;
     void resized() override;
     void mouseUp(const juce::MouseEvent& event) override;
 

@@ -183,6 +183,7 @@ void PresetPanel::resetAll()
 
 void PresetPanel::resized()
 {
+    invalidateBackdrop();
     const auto w = getWidth();
     const auto h = getHeight();
     resetButton.setBounds(w - resetWidth - presetMargin, 6, resetWidth, resetHeight);
@@ -249,9 +250,9 @@ void PresetPanel::layoutHalf(juce::Rectangle<int> area, const std::vector<Row>& 
     pills.setBounds(x, top + (restH - ph) / 2 - 10, wp, ph);
 }
 
-void PresetPanel::paint(juce::Graphics& g)
+void PresetPanel::paintBackdrop(juce::Graphics& g) const
 {
-    drawSectionHeader(g, getLocalBounds().toFloat(), "MODES", getPosition().toFloat());
+    drawSectionHeader(g, getLocalBounds().toFloat(), "MODES", {});
 
     const auto dx = distortionCaptionArea.getX();
     const auto dy = distortionCaptionArea.getY();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackdropPanel.h"
 #include "KnobWidget.h"
 #include "PillGroup.h"
 
@@ -13,13 +14,13 @@ class EditorConnection;
 
 // The "MODES" section: one treatment and one distortion, each with the controls of the chosen mode, and a
 // RESET for all of them. Driven entirely by the parameters.
-class PresetPanel : public juce::Component
+class PresetPanel : public BackdropPanel
 {
 public:
     explicit PresetPanel(EditorConnection& plugin);
     ~PresetPanel() override;
 
-    void paint(juce::Graphics& g) override;
+    void paintBackdrop(juce::Graphics& g) const override;
     void resized() override;
 
     // What a row entry shows, for tests and tools that inspect the panel.

@@ -71,6 +71,7 @@ double SpectrumPanel::sampleRate() const
 
 void SpectrumPanel::resized()
 {
+    invalidateBackdrop();
     // Against the right edge, as every panel's header controls are.
     const auto pillsWidth = std::min(viewPills.rowWidth(), std::max(0, getWidth() - 2 * spectrumMargin));
     viewPills.setBounds(getWidth() - pillsWidth - spectrumMargin, 8, pillsWidth, 24);
@@ -86,6 +87,11 @@ void SpectrumPanel::resized()
 void SpectrumPanel::timerCallback()
 {
     const auto view = currentView();
+    if (view != backdropView)
+    {
+        backdropView = view; // each view has its own scales
+        invalidateBackdrop();
+    }
     shown.begin();
     shown.add(static_cast<float>(view));
     if (view == spectrumView)
@@ -222,7 +228,7 @@ std::vector<SpectrumPanel::SideLabel> SpectrumPanel::sideFrequencyLabels() const
     return labels;
 }
 
-void SpectrumPanel::drawFrequencyLabels(juce::Graphics& g, bool horizontal)
+void SpectrumPanel::drawFrequencyLabels(juce::Graphics& g, bool horizontal) const
 {
     const auto y0 = plotArea.getY();
     const auto h = plotArea.getHeight();
@@ -245,9 +251,29 @@ void SpectrumPanel::drawFrequencyLabels(juce::Graphics& g, bool horizontal)
     }
 }
 
-void SpectrumPanel::paint(juce::Graphics& g)
+void SpectrumPanel::paintOverBackdrop(juce::Graphics& g)
 {
-    drawSectionHeader(g, getLocalBounds().toFloat(), "VISUALIZER", getPosition().toFloat());
+    const auto view = currentView();
+
+    const auto w = plotArea.getWidth();
+    const auto h = plotArea.getHeight();
+    if (w < 20.0f || h < 20.0f)
+        return;
+
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(plotArea.toNearestInt());
+    if (view == eqCurveView)
+        drawEqCurve(g);
+    else if (view == spectrumView)
+        drawSpectra(g);
+    else if (view == spectrogramView)
+        drawSpectrogram(g);
+}
+
+void SpectrumPanel::paintBackdrop(juce::Graphics& g) const
+{
+    const auto view = currentView();
+    drawSectionHeader(g, getLocalBounds().toFloat(), "VISUALIZER", {});
 
     const auto x0 = plotArea.getX();
     const auto y0 = plotArea.getY();
@@ -258,8 +284,6 @@ void SpectrumPanel::paint(juce::Graphics& g)
 
     g.setColour(Palette::background);
     g.fillRoundedRectangle({x0 - 4.0f, y0 - 4.0f, w + 8.0f, h + 8.0f}, 6.0f);
-
-    const auto view = currentView();
     drawFrequencyLabels(g, view != spectrogramView);
 
     if (view == eqCurveView || view == spectrumView)
@@ -280,15 +304,6 @@ void SpectrumPanel::paint(juce::Graphics& g)
                        juce::Justification::centredRight, false);
         }
     }
-
-    juce::Graphics::ScopedSaveState state(g);
-    g.reduceClipRegion(plotArea.toNearestInt());
-    if (view == eqCurveView)
-        drawEqCurve(g);
-    else if (view == spectrumView)
-        drawSpectra(g);
-    else if (view == spectrogramView)
-        drawSpectrogram(g);
 }
 
 void SpectrumPanel::drawEqCurve(juce::Graphics& g)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackdropPanel.h"
 #include "LiveSpectra.h"
 #include "PillGroup.h"
 #include "ShownValues.h"
@@ -16,7 +17,7 @@ class EditorConnection;
 
 // The "VISUALIZER" section: the mask's gain curve under the scan position, the input and output spectra,
 // or a scrolling spectrogram of the output, chosen by the "view" parameter.
-class SpectrumPanel : public juce::Component
+class SpectrumPanel : public BackdropPanel
 {
 public:
     static constexpr int spectrogramWidth = 480;
@@ -25,14 +26,15 @@ public:
 
     SpectrumPanel(EditorConnection& plugin, LiveSpectra& spectra);
 
-    void paint(juce::Graphics& g) override;
+    void paintBackdrop(juce::Graphics& g) const override;
+    void paintOverBackdrop(juce::Graphics& g) override;
     void resized() override;
     // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
     void timerCallback();
 
     // Writes the output spectrum as the next picture column (low frequencies at the bottom).
     void pushSpectrogramColumn();
-    void drawFrequencyLabels(juce::Graphics& g, bool horizontal);
+    void drawFrequencyLabels(juce::Graphics& g, bool horizontal) const;
 
     // The inferno colour map over -84 .. 0 dB.
     static juce::Colour spectrogramColour(float levelDb);
@@ -92,6 +94,8 @@ private:
     int shownView = -1;
     ShownValues shown;
     int repaintRequests = 0;
+
+    int backdropView = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SpectrumPanel)
 };

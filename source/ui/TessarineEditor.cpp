@@ -56,6 +56,23 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
     };
     showValuesInside(content);
 
+    // The panels' unchanging looks go into the window's one cached background.
+    std::function<void(juce::Component&)> ownBackdrops = [this, &ownBackdrops](juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* panel = dynamic_cast<BackdropPanel*>(child))
+                panel->setBackdropOwner(
+                    [this]
+                    {
+                        backdrop.invalidate();
+                        repaint();
+                    });
+            ownBackdrops(*child);
+        }
+    };
+    ownBackdrops(content);
+
     aboutPanel = std::make_unique<AboutPanel>(
         UiResources::getInstance()->picture("tessarine_logo_png"),
         juce::AudioProcessor::getWrapperTypeDescription(owner.audioProcessor().wrapperType));
@@ -140,10 +157,32 @@ std::vector<juce::Rectangle<int>> TessarineEditor::layoutSideColumn(const std::v
 
 void TessarineEditor::paint(juce::Graphics& g)
 {
-    g.setGradientFill(juce::ColourGradient::vertical(Palette::background.brighter(0.18f), 0.0f,
-                                                     Palette::background.darker(0.15f),
-                                                     static_cast<float>(getHeight())));
-    g.fillAll();
+    backdrop.draw(g, getLocalBounds(),
+                  [this](juce::Graphics& layer)
+                  {
+                      layer.setGradientFill(juce::ColourGradient::vertical(
+                          Palette::background.brighter(0.18f), 0.0f, Palette::background.darker(0.15f),
+                          static_cast<float>(getHeight())));
+                      layer.fillAll();
+                      layer.addTransform(content.getTransform());
+                      paintPanelBackdrops(layer, content);
+                  });
+}
+
+// Every visible panel's unchanging look, where the panel stands, under everything the panels draw themselves.
+void TessarineEditor::paintPanelBackdrops(juce::Graphics& g, const juce::Component& parent)
+{
+    for (const auto* child : parent.getChildren())
+    {
+        if (!child->isVisible())
+            continue;
+        const juce::Graphics::ScopedSaveState state(g);
+        g.setOrigin(child->getPosition());
+        g.reduceClipRegion(child->getLocalBounds());
+        if (const auto* panel = dynamic_cast<const BackdropPanel*>(child))
+            panel->paintBackdrop(g);
+        paintPanelBackdrops(g, *child);
+    }
 }
 
 void TessarineEditor::resized()
@@ -185,6 +224,17 @@ void TessarineEditor::parentHierarchyChanged()
         if (limits->getMaximumWidth() != largest.x || limits->getMaximumHeight() != largest.y)
             setResizeLimits(designWidth / 2, designHeight / 2, largest.x, largest.y);
     }
+}
+
+void TessarineEditor::parentSizeChanged()
+{
+    // LV2 hosts resize the plug-in's window without asking (suil's Qt wrapper does), and JUCE then keeps the
+    // editor at the ratio, cut off by the window: fill the window instead, the design scaled in with bars.
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_LV2)
+        return;
+    if (const auto* parent = getParentComponent(); parent != nullptr && !parent->getLocalBounds().isEmpty())
+        if (getBounds() != parent->getLocalBounds())
+            setBounds(parent->getLocalBounds());
 }
 
 juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& plugin)

@@ -33,6 +33,7 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void parentHierarchyChanged() override;
+    void parentSizeChanged() override;
     void timerCallback() override;
 
     // The window size for a main display of this height in logical pixels (none: design size).
@@ -51,8 +52,11 @@ public:
     LiveSpectra& getLiveSpectra() { return spectra; }
     SpectrumPanel& getVisualiserPanel() { return visualiserPanel; }
     const std::vector<std::unique_ptr<juce::Component>>& getSidePanels() const { return sidePanels; }
+    const CachedLayer& getBackdrop() const { return backdrop; }
 
 private:
+    static void paintPanelBackdrops(juce::Graphics& g, const juce::Component& parent);
+
     EditorFeed::TapReader tapReader;
     LiveSpectra spectra;
     DarkLookAndFeel darkLookAndFeel;
@@ -66,6 +70,8 @@ private:
     HeaderBar headerBar;
     juce::Component* eqPanel = nullptr;
     FrameClock frameClock;
+    // The window's background, drawn once per size.
+    CachedLayer backdrop{true};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineEditor)
 };

@@ -265,3 +265,123 @@ TEST_F(EditorFrameTest, OneClockRefreshesEveryDisplayAndEachSpectrumIsAnalysedOn
     const auto& bands = eq->display.getOutputBands();
     EXPECT_GT(*std::max_element(bands.begin(), bands.end()), -20.0f);
 }
+
+namespace
+{
+std::vector<const BackdropPanel*> backdropPanels(const juce::Component& parent)
+{
+    std::vector<const BackdropPanel*> panels;
+    for (const auto* child : parent.getChildren())
+    {
+        if (const auto* panel = dynamic_cast<const BackdropPanel*>(child))
+            panels.push_back(panel);
+        const auto inner = backdropPanels(*child);
+        panels.insert(panels.end(), inner.begin(), inner.end());
+    }
+    return panels;
+}
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+// Panel backgrounds and knob bodies are drawn once per size and scale and then copied; what they show still
+// follows the picture, the visualiser's view and the window size, exactly as a freshly opened editor draws
+// it.
+TEST_F(EditorFrameTest, StaticLayersAreDrawnOncePerSizeAndFollowWhatTheyShow)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+    auto& frame = dynamic_cast<TessarineEditor&>(*editor);
+    const auto panels = backdropPanels(frame.getContent());
+    ASSERT_EQ(panels.size(), 9u); // header, image, modes, visualiser, three effects, EQ panel and its graph
+
+    const auto& look = dynamic_cast<const DarkLookAndFeel&>(frame.getLookAndFeel());
+    for (const auto scale : {2.0f, 2.0f, 1.0f, 1.0f}) // ends at the scale compared below
+        (void)frame.createComponentSnapshot(frame.getLocalBounds(), true, scale);
+    EXPECT_EQ(frame.getBackdrop().getRenderCount(), 2) << "drawn again without a new size or scale";
+    for (const auto* panel : panels)
+        EXPECT_EQ(panel->getBackdrop().getRenderCount(), 0) << "a panel drew its own backdrop in the window";
+    // IN, OUT, four MODES knobs, the effects' and the EQ's knobs come in a handful of sizes.
+    EXPECT_LE(look.getKnobBodyCount(), 6u);
+    EXPECT_GE(look.getKnobBodyCount(), 2u);
+
+    // Change what the cached layers show, one thing at a time, and compare with an editor opened on that
+    // state.
+    const auto matchesAFreshEditor = [&](const juce::String& change)
+    {
+        frame.getFrameClock().tick();
+        std::unique_ptr<juce::AudioProcessorEditor> fresh(processor.createEditor());
+        dynamic_cast<TessarineEditor&>(*fresh).getFrameClock().tick();
+        for (const auto& size : {juce::Point<int>(1120, 830), juce::Point<int>(985, 730)})
+        {
+            frame.setSize(size.x, size.y);
+            fresh->setSize(size.x, size.y);
+            EXPECT_TRUE(samePixels(frame.createComponentSnapshot(frame.getLocalBounds()),
+                                   fresh->createComponentSnapshot(fresh->getLocalBounds())))
+                << change << " at " << size.x << "x" << size.y;
+        }
+        frame.setSize(1120, 830);
+    };
+    TestSupport::setParameter(processor, "view", 2.0f); // the spectrogram: frequency labels up the side
+    matchesAFreshEditor("the spectrogram view");
+    // Back to the EQ curve (the spectrogram's scroll depends on how many frames an editor has seen).
+    TestSupport::setParameter(processor, "view", 0.0f);
+    ASSERT_EQ(processor.decodeImage(TestSupport::upperHalfWhitePng(), "half.png"), juce::String());
+    ASSERT_TRUE(processor.waitForMask(5000));
+    matchesAFreshEditor("a picture in the EQ curve view");
+}
+
+// An LV2 host resizes the plug-in's window as it likes (jalv.qt5 opened 1066 x 800): the editor fills it and
+// shows the whole design scaled in, with bars. Other hosts ask the editor first, and it keeps its own sizes.
+TEST(EditorHostWindowTest, AnLv2HostsWindowOfAnySizeShowsTheWholeDesign)
+{
+    using Type = juce::AudioProcessor::WrapperType;
+    struct Case
+    {
+        Type type;
+        int width, height;
+        bool fills;
+    };
+    const Case cases[] = {{Type::wrapperType_LV2, 1066, 800, true},
+                          {Type::wrapperType_LV2, 1400, 700, true},
+                          {Type::wrapperType_LV2, 700, 900, true},
+                          {Type::wrapperType_LV2, 1600, 1200, true},
+                          {Type::wrapperType_Standalone, 1066, 800, false}};
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin(c.type);
+        TessarineProcessor processor{createTessarineEditor};
+        juce::AudioProcessor::setTypeOfNextNewPlugin(Type::wrapperType_Undefined);
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        auto& frame = dynamic_cast<TessarineEditor&>(*editor);
+        juce::Component window;
+        window.setSize(1120, 830);
+        window.addAndMakeVisible(frame);
+        frame.setBounds(0, 0, 1120, 830);
+
+        window.setSize(c.width, c.height);
+        const auto label = juce::String(c.width) + "x" + juce::String(c.height);
+        if (!c.fills)
+        {
+            EXPECT_EQ(frame.getBounds(), juce::Rectangle<int>(1120, 830)) << label;
+            continue;
+        }
+        EXPECT_EQ(frame.getBounds(), window.getLocalBounds()) << label;
+        const auto shown = frame.getLocalArea(&frame.getContent(), frame.getContent().getLocalBounds());
+        EXPECT_TRUE(frame.getLocalBounds().contains(shown)) << label << ": " << shown.toString();
+        // Scaled to touch one pair of opposite sides, centred between the other.
+        EXPECT_TRUE(std::abs(shown.getWidth() - c.width) <= 1 || std::abs(shown.getHeight() - c.height) <= 1)
+            << label << ": " << shown.toString();
+        EXPECT_NEAR(shown.getCentreX(), c.width / 2, 1) << label;
+        EXPECT_NEAR(shown.getCentreY(), c.height / 2, 1) << label;
+        window.removeChildComponent(&frame);
+    }
+}
