@@ -19,6 +19,8 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
       headerBar(owner, UiResources::getInstance()->picture("tessarine_logo_png"))
 {
     setLookAndFeel(&darkLookAndFeel);
+    // The cached background covers every pixel, so nothing behind the editor needs drawing first.
+    setOpaque(true);
 
     for (const auto& description : EffectPanel::standardPanels())
         sidePanels.push_back(std::make_unique<EffectPanel>(owner, description));
