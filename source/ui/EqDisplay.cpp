@@ -263,12 +263,7 @@ void EqDisplay::paintBackdrop(juce::Graphics& g) const
 {
     g.setColour(Palette::background);
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 6.0f);
-
-    const auto x0 = plotArea.getX();
-    const auto y0 = plotArea.getY();
-    const auto w = plotArea.getWidth();
-    const auto h = plotArea.getHeight();
-    if (w < 20.0f)
+    if (plotArea.getWidth() < 20.0f)
         return;
 
     g.setFont(makeUiFont(9.5f));
@@ -276,9 +271,9 @@ void EqDisplay::paintBackdrop(juce::Graphics& g) const
     {
         const auto x = xForFrequency(frequency);
         g.setColour(Palette::outline);
-        g.drawVerticalLine(static_cast<int>(x), y0, y0 + h);
+        g.drawVerticalLine(static_cast<int>(x), plotArea.getY(), plotArea.getBottom());
         g.setColour(Palette::textDim);
-        g.drawText(label, juce::Rectangle<float>(x - 16.0f, y0 + h + 1.0f, 32.0f, 12.0f),
+        g.drawText(label, juce::Rectangle<float>(x - 16.0f, plotArea.getBottom() + 1.0f, 32.0f, 12.0f),
                    juce::Justification::centred, false);
     }
 
@@ -286,7 +281,7 @@ void EqDisplay::paintBackdrop(juce::Graphics& g) const
     {
         const auto y = yForGain(gainDb);
         g.setColour(gainDb == 0 ? Palette::track : Palette::outline);
-        g.drawHorizontalLine(static_cast<int>(y), x0, x0 + w);
+        g.drawHorizontalLine(static_cast<int>(y), plotArea.getX(), plotArea.getRight());
         g.setColour(Palette::textDim);
         g.drawText((gainDb > 0 ? "+" : "") + juce::String(gainDb), gainLabelArea(gainDb),
                    juce::Justification::centredRight, false);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 // Anti-aliased shapes, a gradient and text over a lit background: what panels and knobs draw.
@@ -21,9 +23,11 @@ void drawSample(juce::Graphics& g)
                false);
 }
 
-int largestDifference(const juce::Image& a, const juce::Image& b)
+// The largest difference in any channel of any pixel, and the mean difference over all channels.
+std::pair<int, double> differences(const juce::Image& a, const juce::Image& b)
 {
     int largest = 0;
+    double sum = 0.0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
@@ -31,23 +35,12 @@ int largestDifference(const juce::Image& a, const juce::Image& b)
             const auto q = b.getPixelAt(x, y);
             for (const auto d :
                  {p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue()})
+            {
                 largest = std::max(largest, std::abs(d));
+                sum += std::abs(d);
+            }
         }
-    return largest;
-}
-
-double meanDifference(const juce::Image& a, const juce::Image& b)
-{
-    double sum = 0.0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y);
-            const auto q = b.getPixelAt(x, y);
-            sum += std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
-                   std::abs(p.getBlue() - q.getBlue());
-        }
-    return sum / (3.0 * a.getWidth() * a.getHeight());
+    return {largest, sum / (3.0 * a.getWidth() * a.getHeight())};
 }
 
 juce::Image render(float scale, juce::Point<float> offset, CachedLayer* layer)
@@ -81,8 +74,9 @@ TEST(CachedLayerTest, LooksLikeTheDrawingAtEveryScaleAndPosition)
         CachedLayer layer;
         const auto direct = render(c.scale, c.offset, nullptr);
         const auto cached = render(c.scale, c.offset, &layer);
-        EXPECT_LE(largestDifference(direct, cached), c.largest) << "scale " << c.scale;
-        EXPECT_LE(meanDifference(direct, cached), 1.0) << "scale " << c.scale;
+        const auto [largest, mean] = differences(direct, cached);
+        EXPECT_LE(largest, c.largest) << "scale " << c.scale;
+        EXPECT_LE(mean, 1.0) << "scale " << c.scale;
         EXPECT_EQ(layer.getRenderCount(), 1);
     }
 }
