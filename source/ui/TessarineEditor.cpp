@@ -1,5 +1,6 @@
 #include "TessarineEditor.h"
 
+#include "EmbeddingWindow.h"
 #include "Palette.h"
 #include "UiResources.h"
 #include "core/EditorConnection.h"
@@ -35,6 +36,8 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
     frameClock.add([this] { visualiserPanel.timerCallback(); });
     frameClock.add([&eq] { eq.display.timerCallback(); });
     frameClock.add([&eq] { eq.timerCallback(); }, 2);
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        frameClock.add([this] { fillEmbeddingWindow(); }, 15);
     startTimer(FrameClock::frameMilliseconds);
 
     addAndMakeVisible(content);
@@ -237,6 +240,14 @@ void TessarineEditor::parentSizeChanged()
     if (const auto* parent = getParentComponent(); parent != nullptr && !parent->getLocalBounds().isEmpty())
         if (getBounds() != parent->getLocalBounds())
             setBounds(parent->getLocalBounds());
+}
+
+void TessarineEditor::fillEmbeddingWindow()
+{
+    // The host's window may have been sized without telling the plug-in; take the size it really has.
+    if (auto* top = getTopLevelComponent(); top != this)
+        if (const auto size = EmbeddingWindow::fillingSize(*top))
+            top->setSize(size->x, size->y);
 }
 
 juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& plugin)

@@ -55,6 +55,7 @@ public:
     const CachedLayer& getBackdrop() const { return backdrop; }
 
 private:
+    void fillEmbeddingWindow();
     static void paintPanelBackdrops(juce::Graphics& g, const juce::Component& parent);
 
     EditorFeed::TapReader tapReader;

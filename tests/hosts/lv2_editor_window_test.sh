@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Opens the LV2's editor in jalv's Qt and GTK front ends on a virtual display the size of a small laptop screen,
+# where Qt opens the host window smaller than the editor asks for, and checks that the editor's window fills the
+# window the host embeds it in: nothing cut off at the right or the bottom. Then it resizes the host window and
+# checks again. Screenshots go to OUT_DIR as jalv-<front end>-<step>.png.
+# Usage: lv2_editor_window_test.sh LV2_BUNDLE URI [OUT_DIR]
+set -uo pipefail
+
+bundle=${1:?LV2 bundle}
+uri=${2:?plug-in URI}
+out=${3:-}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+for tool in xvfb-run xdotool xwininfo import jalv.gtk3 jalv.qt5 jackd jack_wait timeout; do
+    command -v "$tool" >/dev/null || fail "'$tool' is not installed (scripts/install-deps --tests)"
+done
+[ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at $bundle"
+
+if [ -z "${TESSARINE_IN_XVFB:-}" ]; then
+    TESSARINE_IN_XVFB=1 exec timeout -k 5 170 xvfb-run -a -s "-screen 0 1280x800x24" "$(readlink -f "$0")" "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessarine-lv2-window.XXXXXX")
+pids=()
+cleanup() {
+    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export LV2_PATH=$(dirname "$(realpath "$bundle")") JACK_DEFAULT_SERVER="tessarine-window-$$" JACK_NO_START_SERVER=1
+export JACK_NO_AUDIO_RESERVATION=1
+jackd -n "$JACK_DEFAULT_SERVER" -t 10000 -r -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+timeout 30 jack_wait -w -t 25 >/dev/null 2>&1 || fail "the dummy JACK server did not start"
+
+# The editor's window is the most deeply nested in the host window's tree (suil embeds it in the host's
+# widget); prints "width height" of it and then of the window that holds it.
+editor_and_parent() { # top-level window id
+    xwininfo -tree -id "$1" | awk '
+        /^ *0x[0-9a-f]+ / {
+            geometry = ""
+            for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+[+-]/) geometry = $i
+            if (geometry == "") next
+            split(geometry, part, /[x+-]/)
+            sizes[++count] = part[1] " " part[2]
+            depths[count] = match($0, /[^ ]/)
+            if (depths[count] > depths[deepest]) deepest = count
+        }
+        END {
+            for (j = deepest - 1; j >= 1 && depths[j] >= depths[deepest]; --j) {}
+            if (deepest > 1 && j >= 1) print sizes[deepest], sizes[j]
+        }'
+}
+
+check_front_end() { # jalv binary, label
+    local binary=$1 label=$2
+    "$binary" -n "tessarine-$label" "$uri" >"$work/$label.log" 2>&1 &
+    local pid=$!
+    pids+=($pid)
+    local window
+    window=$(timeout 40 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$window" ] || { cat "$work/$label.log"; fail "$label showed no window"; }
+    for step in opened resized; do
+        if [ "$step" = resized ]; then
+            xdotool windowsize "$window" 900 700
+        fi
+        sleep 3 # the editor checks its host's window twice a second
+        local sizes
+        sizes=$(editor_and_parent "$window")
+        [ -n "$out" ] && import -window root "$out/jalv-$label-$step.png"
+        read -r cw ch pw ph <<<"$sizes"
+        echo "$label $step: editor window ${cw}x${ch} in a host window of ${pw}x${ph}"
+        [ -n "${cw:-}" ] || fail "$label: no embedded window found"
+        [ "$cw" = "$pw" ] && [ "$ch" = "$ph" ] \
+            || fail "$label $step: the editor's window ${cw}x${ch} does not fill the host's ${pw}x${ph}"
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+check_front_end jalv.qt5 qt5
+check_front_end jalv.gtk3 gtk3
+echo "PASS: the editor fills jalv's windows as opened and as resized"
