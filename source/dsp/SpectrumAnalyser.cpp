@@ -10,7 +10,7 @@ SpectrumAnalyser::SpectrumAnalyser()
 
 float SpectrumAnalyser::binLevel(int bin) const
 {
-    const auto magnitude = workBuffer[static_cast<size_t>(juce::jlimit(0, fftSize / 2, bin))];
+    const auto magnitude = magnitudes[static_cast<size_t>(juce::jlimit(0, fftSize / 2, bin))];
     if (magnitude <= 0.0f)
         return floorDb;
     return std::max(floorDb, 20.0f * std::log10(magnitude * 4.0f / static_cast<float>(fftSize)));
@@ -22,10 +22,13 @@ void SpectrumAnalyser::analyse(const AnalysisRing& ring, std::array<float, numBa
     if (sampleRate <= 0.0)
         sampleRate = 44100.0;
 
-    ring.readLatest(workBuffer.data(), fftSize);
-    analysisWindow.multiplyWithWindowingTable(workBuffer.data(), static_cast<size_t>(fftSize));
-    std::fill(workBuffer.begin() + fftSize, workBuffer.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform(workBuffer.data(), true);
+    auto* samples = fft.getTimeData();
+    ring.readLatest(samples, fftSize);
+    analysisWindow.multiplyWithWindowingTable(samples, static_cast<size_t>(fftSize));
+    fft.forward();
+    const auto* bins = fft.getBinData();
+    for (size_t k = 0; k < magnitudes.size(); ++k)
+        magnitudes[k] = std::hypot(bins[2 * k], bins[2 * k + 1]);
 
     const auto binsPerHz = static_cast<double>(fftSize) / sampleRate;
     for (int j = 0; j < numBands; ++j)

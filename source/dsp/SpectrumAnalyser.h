@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisRing.h"
+#include "RealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -24,9 +25,11 @@ public:
 private:
     float binLevel(int bin) const;
 
-    juce::dsp::FFT fft{12};
+    // FFTW: the editor analyses every frame it shows, and JUCE's own transform cost several times as much.
+    RealFft fft{12};
     juce::dsp::WindowingFunction<float> analysisWindow{static_cast<size_t>(fftSize),
                                                        juce::dsp::WindowingFunction<float>::hann, true};
-    std::array<float, 2 * fftSize> workBuffer{};
+    // Bin magnitudes 0..fftSize / 2.
+    std::array<float, fftSize / 2 + 1> magnitudes{};
     std::array<double, numBands> bandFrequencies{};
 };

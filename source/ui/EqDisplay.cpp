@@ -17,6 +17,8 @@ constexpr float handleMargin = 8.0f;
 constexpr float hitRadius = 15.0f;
 constexpr float selectedAdvantage = 2.0f;
 constexpr float dragGainLimitDb = 15.0f;
+// The output spectrum's own level scale: 0 dB at the plot's top, this far down at its bottom.
+constexpr float eqSpectrumAxisDb = 84.0f;
 
 // Clamp that stays defined when a tiny plot makes the bounds cross.
 float clampTo(float value, float low, float high)
@@ -51,7 +53,7 @@ void EqDisplay::timerCallback()
     outputBands = spectra.output();
     // Everything the picture is drawn from besides the mouse, whose handlers repaint themselves.
     shown.begin();
-    shown.addAll(outputBands, ShownValues::levelStepDb);
+    shown.addLevels(outputBands, eqSpectrumAxisDb, plotArea.getHeight());
     for (const auto& values : {frequencyValues, qValues, gainValues, modeValues})
         for (const auto* value : values)
             shown.add(value != nullptr ? value->load() : 0.0f);
@@ -94,8 +96,8 @@ juce::Rectangle<float> EqDisplay::gainLabelArea(int gainDb) const
 
 float EqDisplay::yForSpectrumLevel(float levelDb) const
 {
-    const auto level = juce::jlimit(-84.0f, 0.0f, levelDb);
-    return plotArea.getBottom() - plotArea.getHeight() * (level + 84.0f) / 84.0f;
+    const auto level = juce::jlimit(-eqSpectrumAxisDb, 0.0f, levelDb);
+    return plotArea.getBottom() - plotArea.getHeight() * (level + eqSpectrumAxisDb) / eqSpectrumAxisDb;
 }
 
 juce::Point<float> EqDisplay::handleCentre(int node) const

@@ -262,8 +262,13 @@ void ImagePanel::timerCallback()
     {
         const auto previous = lastScanPos;
         lastScanPos = position;
+        // Only the line moved: redraw where it was and where it is, not the panel and its controls.
         if (std::abs(position - previous) > scanRepaintThreshold)
-            requestRepaint();
+        {
+            ++repaintRequests;
+            repaint(scanLineArea(previous));
+            repaint(scanLineArea(position));
+        }
         return;
     }
 
@@ -273,6 +278,16 @@ void ImagePanel::timerCallback()
     previewImage = snapshot.grid != nullptr ? makePreviewImage(*snapshot.grid) : juce::Image();
     lastScanPos = position;
     requestRepaint();
+}
+
+juce::Rectangle<int> ImagePanel::scanLineArea(float position) const
+{
+    // The line's widest layer (its glow) is 10 px; a pixel more each side for the anti-aliased edges.
+    const auto area = previewArea.toFloat();
+    const auto x = area.getX() + area.getWidth() * position;
+    return juce::Rectangle<float>(x - 6.0f, area.getY(), 12.0f, area.getHeight())
+        .getSmallestIntegerContainer()
+        .getIntersection(previewArea);
 }
 
 juce::Image ImagePanel::makePreviewImage(const ImageEngine::Grid& grid)

@@ -62,6 +62,8 @@ public:
     bool isDragOver() const { return dragOver; }
     // Repaints this panel has asked for itself, so tests can check the timer's economy.
     int getRepaintRequests() const { return repaintRequests; }
+    // What the scan line covers at this position: all a move of the line repaints.
+    juce::Rectangle<int> scanLineArea(float position) const;
 
 private:
     void requestRepaint();

@@ -3,12 +3,10 @@
 #include "Palette.h"
 
 #include <cmath>
-#include <utility>
 
 void LevelMeter::pushPeaks(float peak0, float peak1)
 {
     const std::array<float, 2> peaks{peak0, peak1};
-    const auto before = std::make_pair(levelDb, holdDb);
     for (size_t c = 0; c < 2; ++c)
     {
         const auto x = peaks[c];
@@ -24,8 +22,12 @@ void LevelMeter::pushPeaks(float peak0, float peak1)
             holdDb[c] = std::max(holdDb[c] - 1.2f, levelDb[c]);
         }
     }
-    // A meter resting on its floor draws the same picture every tick.
-    if (before != std::make_pair(levelDb, holdDb))
+    // A meter resting on its floor, or on a steady tone whose peaks waver by less than half a pixel, draws
+    // the same picture every tick.
+    shown.begin();
+    shown.addLevels(levelDb, shownRangeDb, static_cast<float>(getWidth()));
+    shown.addLevels(holdDb, shownRangeDb, static_cast<float>(getWidth()));
+    if (shown.changed())
     {
         ++repaintRequests;
         repaint();
@@ -36,7 +38,8 @@ void LevelMeter::paint(juce::Graphics& g)
 {
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    const auto fraction = [](float db) { return juce::jlimit(0.0f, 1.0f, (db + 60.0f) / 60.0f); };
+    const auto fraction = [](float db)
+    { return juce::jlimit(0.0f, 1.0f, (db + shownRangeDb) / shownRangeDb); };
     for (size_t c = 0; c < 2; ++c)
     {
         const auto y = h / 2.0f - 9.5f + 11.0f * static_cast<float>(c);

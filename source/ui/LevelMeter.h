@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownValues.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -9,6 +11,8 @@ class LevelMeter : public juce::Component
 {
 public:
     static constexpr float floorDb = -80.0f;
+    // The bars show levels from this far below 0 dB.
+    static constexpr float shownRangeDb = 60.0f;
 
     // One tick of the ballistics with the linear peaks since the last tick.
     void pushPeaks(float peak0, float peak1);
@@ -24,5 +28,6 @@ private:
     std::array<float, 2> levelDb{floorDb, floorDb};
     std::array<float, 2> holdDb{floorDb, floorDb};
     std::array<int, 2> holdTicks{0, 0};
+    ShownValues shown;
     int repaintRequests = 0;
 };

@@ -27,6 +27,15 @@ public:
             add(value, step);
     }
 
+    // Levels as an axis from 0 dB at the top to -axisDb at the bottom, axisPixels high, shows them: clamped
+    // to the axis and kept to half a pixel, so changes that do not show ask for no repaint.
+    template <typename Range> void addLevels(const Range& levels, float axisDb, float axisPixels)
+    {
+        const auto step = std::max(levelStepDb, 0.5f * axisDb / std::max(axisPixels, 1.0f));
+        for (const auto level : levels)
+            add(std::clamp(level, -axisDb, 0.0f), step);
+    }
+
     // True, and remembers the list, when it differs from the previous tick's.
     bool changed()
     {

@@ -16,6 +16,9 @@ namespace
 {
 constexpr float curveFloorDb = -60.0f;
 
+// The Spectrum view's level scale: 0 dB at the plot's top, this far down at its bottom.
+constexpr float spectrumLevelAxisDb = 84.0f;
+
 // Layout, in design pixels.
 constexpr int spectrumMargin = 12;
 constexpr int levelScalesWidth = 24;
@@ -98,8 +101,8 @@ void SpectrumPanel::timerCallback()
     {
         inputBands = spectra.input();
         outputBands = spectra.output();
-        shown.addAll(inputBands, ShownValues::levelStepDb);
-        shown.addAll(outputBands, ShownValues::levelStepDb);
+        shown.addLevels(inputBands, spectrumLevelAxisDb, plotArea.getHeight());
+        shown.addLevels(outputBands, spectrumLevelAxisDb, plotArea.getHeight());
     }
     else if (view == spectrogramView)
     {
@@ -173,7 +176,8 @@ float SpectrumPanel::yForCurveLevel(float levelDb) const
 float SpectrumPanel::yForSpectrumLevel(float levelDb) const
 {
     return plotArea.getBottom() -
-           plotArea.getHeight() * (juce::jlimit(-84.0f, 0.0f, levelDb) + 84.0f) / 84.0f;
+           plotArea.getHeight() * (juce::jlimit(-spectrumLevelAxisDb, 0.0f, levelDb) + spectrumLevelAxisDb) /
+               spectrumLevelAxisDb;
 }
 
 SpectrumPanel::Bands SpectrumPanel::maskCurveDb(const ImageEngine::Mask* mask, bool leftPlane,

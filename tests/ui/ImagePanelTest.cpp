@@ -447,6 +447,48 @@ TEST_F(ImagePanelTest, ScanMovesRepaintOnlyAboveTheThreshold)
     }
 }
 
+// Painting only where the line was and where it is must give the picture a whole repaint gives (within the
+// rounding of anti-aliased edges, which a clipped fill computes a level or two apart).
+TEST_F(ImagePanelTest, AMovingScanLineRepaintsOnlyWhereItWasAndWhereItIs)
+{
+    panel->loadFile(files.write("colours.png", colourfulPicture()));
+    settle();
+    struct Case
+    {
+        float from;
+        float to;
+    };
+    // A frame's step, a jump, a wrap to the start, and both edges.
+    for (const auto& c :
+         {Case{0.30f, 0.31f}, Case{0.2f, 0.7f}, Case{0.97f, 0.02f}, Case{0.5f, 0.0f}, Case{0.5f, 1.0f}})
+    {
+        SCOPED_TRACE(juce::String(c.from) + " to " + juce::String(c.to));
+        processor.editorFeed().scanPosition = c.from;
+        panel->timerCallback();
+        auto partly = snapshot();
+        processor.editorFeed().scanPosition = c.to;
+        const auto before = panel->getRepaintRequests();
+        panel->timerCallback();
+        EXPECT_EQ(panel->getRepaintRequests(), before + 1);
+
+        juce::RectangleList<int> repainted(panel->scanLineArea(c.from));
+        repainted.add(panel->scanLineArea(c.to));
+        for (const auto& strip : repainted)
+            EXPECT_LE(strip.getWidth(), 13);
+        {
+            juce::Graphics g(partly);
+            g.reduceClipRegion(repainted);
+            panel->paintEntireComponent(g, false);
+        }
+        const auto whole = snapshot();
+        int differing = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                differing += channelDistance(partly.getPixelAt(x, y), whole.getPixelAt(x, y)) > 3 ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(ImagePanelTest, ImageParameterChangesReachThePreviewAfterTheRebuild)
 {
     panel->loadFile(files.write("colours.png", colourfulPicture()));

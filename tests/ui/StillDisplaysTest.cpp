@@ -2,6 +2,7 @@
 // nothing touched, an open editor costs next to nothing; sound, a parameter or a new view redraws them.
 #include "support/TestSupport.h"
 #include "ui/EqDisplay.h"
+#include "ui/LiveSpectra.h"
 #include "ui/LevelMeter.h"
 #include "ui/SpectrumPanel.h"
 
@@ -115,6 +116,47 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
     }
 }
 
+// A steady tone's spectrum still wavers a little from frame to frame (each frame catches the tone at another
+// phase); where that moves no level by half a pixel, the spectrum displays stop redrawing.
+TEST_F(StillDisplaysTest, ASteadyToneSettlesTheSpectrumDisplays)
+{
+    for (const auto* name : {"eq display", "spectrum view"})
+    {
+        SCOPED_TRACE(name);
+        TessarineProcessor p;
+        const EditorFeed::TapReader editorOpenOnP(p.editorFeed());
+        TestSupport::setParameter(p, "view", 1.0f);
+        TestSupport::prepare(p, 48000.0);
+        LiveSpectra spectra(p);
+        EqDisplay display(p, spectra);
+        SpectrumPanel panel(p, spectra);
+        display.setBounds(0, 0, 230, 90);
+        panel.setBounds(0, 0, 700, 200);
+        const auto isEq = juce::String(name) == "eq display";
+        const auto repaints = [&]
+        { return isEq ? display.getRepaintRequests() : panel.getRepaintRequests(); };
+
+        // A frame of a continuous 1 kHz tone per tick, as the editor's timer sees it at 48 kHz.
+        constexpr int frame = 1600;
+        constexpr int frames = 90;
+        const auto tone = TestSupport::makeSine(2, frame * frames, 1000.0, 48000.0, 0.25f);
+        int settled = 0;
+        for (int i = 0; i < frames; ++i)
+        {
+            TestSupport::Signal block(2);
+            for (size_t c = 0; c < 2; ++c)
+                block[c].assign(tone[c].begin() + i * frame, tone[c].begin() + (i + 1) * frame);
+            TestSupport::process(p, block, {400});
+            spectra.nextFrame();
+            isEq ? display.timerCallback() : panel.timerCallback();
+            if (i == frames - 31)
+                settled = repaints();
+        }
+        EXPECT_GT(settled, 1) << "the tone never reached the display";
+        EXPECT_LE(repaints() - settled, 1) << "a steady tone keeps redrawing";
+    }
+}
+
 TEST_F(StillDisplaysTest, ASpectrogramOfSoundKeepsScrolling)
 {
     TestSupport::setParameter(processor, "view", 2.0f);
@@ -135,6 +177,7 @@ TEST_F(StillDisplaysTest, ASpectrogramOfSoundKeepsScrolling)
 TEST_F(StillDisplaysTest, AMeterOnItsFloorStaysStillAndMovesWithSound)
 {
     LevelMeter meter;
+    meter.setBounds(0, 0, 194, 30);
     meter.pushPeaks(0.0f, 0.0f);
     const auto still = meter.getRepaintRequests();
     for (int i = 0; i < 10; ++i)
@@ -150,5 +193,16 @@ TEST_F(StillDisplaysTest, AMeterOnItsFloorStaysStillAndMovesWithSound)
     EXPECT_GT(settled, still + 10);
     meter.pushPeaks(0.0f, 0.0f);
     EXPECT_EQ(meter.getRepaintRequests(), settled);
+
+    // A steady tone: each tick's peak catches the wave a little off its crest.
+    for (int i = 0; i < 100; ++i)
+        meter.pushPeaks(0.5f * (1.0f - 0.002f * static_cast<float>(i % 3)), 0.25f);
+    const auto steady = meter.getRepaintRequests();
+    EXPECT_GT(steady, settled);
+    for (int i = 0; i < 30; ++i)
+        meter.pushPeaks(0.5f * (1.0f - 0.002f * static_cast<float>(i % 3)), 0.25f);
+    EXPECT_EQ(meter.getRepaintRequests(), steady) << "a steady tone keeps redrawing";
+    meter.pushPeaks(0.7f, 0.25f);
+    EXPECT_EQ(meter.getRepaintRequests(), steady + 1) << "a louder peak did not show";
 }
 } // namespace
