@@ -3,45 +3,137 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "EmbeddingWindow.h"
 
-std::optional<juce::Point<int>> EmbeddingWindow::fillingSize(juce::Component& topLevel)
+namespace
+{
+#if JUCE_LINUX || JUCE_BSD
+// Our native window, the host's window around it and the host's top-level window, with their sizes.
+struct HostWindows
+{
+    ::Display* display = nullptr;
+    ::Window own = 0, parent = 0, top = 0;
+    juce::Point<int> ownSize, parentSize, topSize;
+    // Our window's physical size over our logical size is the scale between the two, whatever set it.
+    double scaleX = 1.0, scaleY = 1.0;
+};
+
+std::optional<juce::Point<int>> sizeOf(::Display* display, ::Window window)
+{
+    ::Window unusedRoot = 0;
+    int left = 0, top = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (juce::X11Symbols::getInstance()->xGetGeometry(display, window, &unusedRoot, &left, &top, &width,
+                                                      &height, &border, &depth) == 0 ||
+        width == 0 || height == 0)
+        return std::nullopt;
+    return juce::Point<int>(static_cast<int>(width), static_cast<int>(height));
+}
+
+std::optional<::Window> parentOf(::Display* display, ::Window window, ::Window& root)
+{
+    ::Window parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (juce::X11Symbols::getInstance()->xQueryTree(display, window, &root, &parent, &children, &count) == 0)
+        return std::nullopt;
+    if (children != nullptr)
+        juce::X11Symbols::getInstance()->xFree(children);
+    return parent;
+}
+
+// Call with the X lock held.
+std::optional<HostWindows> findHostWindows(juce::Component& topLevel)
 {
     auto* peer = topLevel.getPeer();
     if (peer == nullptr || topLevel.getWidth() <= 0 || topLevel.getHeight() <= 0)
         return std::nullopt;
-#if JUCE_LINUX || JUCE_BSD
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    auto* x = juce::X11Symbols::getInstance();
-    if (display == nullptr)
+    HostWindows windows;
+    windows.display = juce::XWindowSystem::getInstance()->getDisplay();
+    if (windows.display == nullptr)
         return std::nullopt;
-    const auto window = reinterpret_cast<::Window>(peer->getNativeHandle());
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (x->xQueryTree(display, window, &root, &parent, &children, &count) == 0)
+    windows.own = reinterpret_cast<::Window>(peer->getNativeHandle());
+    ::Window root = 0;
+    const auto parent = parentOf(windows.display, windows.own, root);
+    if (!parent || *parent == 0 || *parent == root)
         return std::nullopt;
-    if (children != nullptr)
-        x->xFree(children);
-    if (parent == 0 || parent == root)
-        return std::nullopt;
-    const auto sizeOf = [&](::Window w) -> std::optional<juce::Point<unsigned int>>
+    windows.parent = *parent;
+    // The host's top-level window: the one a window manager manages (it carries WM_STATE), else the child of
+    // the root. A window manager's frame around it is the manager's to size.
+    const auto managed = juce::XWindowSystemUtilities::Atoms::getIfExists(windows.display, "WM_STATE");
+    const auto isManaged = [&](::Window window)
     {
-        ::Window unusedRoot = 0;
-        int left = 0, top = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        if (x->xGetGeometry(display, w, &unusedRoot, &left, &top, &width, &height, &border, &depth) == 0 ||
-            width == 0 || height == 0)
-            return std::nullopt;
-        return juce::Point<unsigned int>(width, height);
+        if (managed == 0)
+            return false;
+        const juce::XWindowSystemUtilities::GetXProperty state(windows.display, window, managed, 0, 2, false,
+                                                               managed);
+        return state.success && state.numItems > 0;
     };
-    const auto own = sizeOf(window);
-    const auto host = sizeOf(parent);
-    if (!own || !host || *own == *host)
+    windows.top = windows.parent;
+    for (auto up = parentOf(windows.display, windows.top, root);
+         !isManaged(windows.top) && up && *up != 0 && *up != root;
+         up = parentOf(windows.display, windows.top, root))
+        windows.top = *up;
+    const auto own = sizeOf(windows.display, windows.own);
+    const auto host = sizeOf(windows.display, windows.parent);
+    const auto top = sizeOf(windows.display, windows.top);
+    if (!own || !host || !top)
         return std::nullopt;
-    // Our window's physical size over our logical size is the scale between the two, whatever set it.
-    const auto scaleX = static_cast<double>(own->x) / topLevel.getWidth();
-    const auto scaleY = static_cast<double>(own->y) / topLevel.getHeight();
-    return juce::Point<int>(juce::roundToInt(host->x / scaleX), juce::roundToInt(host->y / scaleY));
+    windows.ownSize = *own;
+    windows.parentSize = *host;
+    windows.topSize = *top;
+    windows.scaleX = static_cast<double>(own->x) / topLevel.getWidth();
+    windows.scaleY = static_cast<double>(own->y) / topLevel.getHeight();
+    return windows;
+}
+#endif
+} // namespace
+
+std::optional<juce::Point<int>> EmbeddingWindow::fillingSize(juce::Component& topLevel)
+{
+#if JUCE_LINUX || JUCE_BSD
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto windows = findHostWindows(topLevel);
+    if (!windows || windows->ownSize == windows->parentSize)
+        return std::nullopt;
+    return juce::Point<int>(juce::roundToInt(windows->parentSize.x / windows->scaleX),
+                            juce::roundToInt(windows->parentSize.y / windows->scaleY));
 #else
+    juce::ignoreUnused(topLevel);
     return std::nullopt;
+#endif
+}
+
+void EmbeddingWindow::startHostResize(juce::Component& topLevel)
+{
+    hostChrome.reset();
+#if JUCE_LINUX || JUCE_BSD
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    if (const auto windows = findHostWindows(topLevel))
+        hostChrome = windows->topSize - windows->parentSize;
+#else
+    juce::ignoreUnused(topLevel);
+#endif
+}
+
+bool EmbeddingWindow::resizeHostFor(juce::Component& topLevel, juce::Point<int> size)
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (!hostChrome)
+        return false;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto windows = findHostWindows(topLevel);
+    if (!windows)
+        return false;
+    const auto top = juce::Point<int>(juce::roundToInt(size.x * windows->scaleX),
+                                      juce::roundToInt(size.y * windows->scaleY)) +
+                     *hostChrome;
+    if (top == windows->topSize || top.x <= 0 || top.y <= 0)
+        return false;
+    auto* x = juce::X11Symbols::getInstance();
+    x->xResizeWindow(windows->display, windows->top, static_cast<unsigned int>(top.x),
+                     static_cast<unsigned int>(top.y));
+    x->xFlush(windows->display);
+    return true;
+#else
+    juce::ignoreUnused(topLevel, size);
+    return false;
 #endif
 }

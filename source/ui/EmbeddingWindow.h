@@ -5,11 +5,25 @@
 #include <optional>
 
 // The native window a host embeds the editor's window in. Some hosts size theirs without telling the plug-in
-// (suil's Qt wrapper opens smaller than asked on a small screen), so the editor asks the window system.
+// (suil's Qt wrapper opens smaller than asked on a small screen), and some never shrink theirs when asked
+// (jalv's GTK front end only raises its minimum), so the editor asks the window system.
 class EmbeddingWindow
 {
 public:
     // The size, in the top-level component's own units, that fills the native window it is embedded in; none
     // where that cannot be known (no native window yet, not embedded, not X11) or the sizes already agree.
     static std::optional<juce::Point<int>> fillingSize(juce::Component& topLevel);
+
+    // A drag of the editor's own corner is the user resizing the host's window, and hosts answer the resize
+    // requests it makes late, partly (suil's Qt wrapper sizes the window around ours, not its own top-level
+    // window) or not at all. At the start of the drag this notes what the host's top-level window adds around
+    // ours; then each step resizes the top-level window to hold ours at the dragged size (the top-level
+    // component's units), as a window manager would for a user dragging the host's edge. False where that
+    // cannot be done or nothing needs to change.
+    void startHostResize(juce::Component& topLevel);
+    bool resizeHostFor(juce::Component& topLevel, juce::Point<int> size);
+    void endHostResize() { hostChrome.reset(); }
+
+private:
+    std::optional<juce::Point<int>> hostChrome;
 };

@@ -1,6 +1,5 @@
 #include "TessarineEditor.h"
 
-#include "EmbeddingWindow.h"
 #include "Palette.h"
 #include "UiResources.h"
 #include "core/EditorConnection.h"
@@ -37,7 +36,10 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
     frameClock.add([&eq] { eq.display.timerCallback(); });
     frameClock.add([&eq] { eq.timerCallback(); }, 2);
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+    {
         frameClock.add([this] { fillEmbeddingWindow(); }, 15);
+        addMouseListener(this, true);
+    }
     startTimer(FrameClock::frameMilliseconds);
 
     addAndMakeVisible(content);
@@ -213,6 +215,33 @@ void TessarineEditor::resized()
         sidePanels[i]->setBounds(rectangles[i]);
 }
 
+// A drag of our own corner is the user resizing the host's window: take it along, or hosts that never shrink
+// theirs (jalv's GTK front end) keep their window as large as before, and the editor fills it again.
+void TessarineEditor::mouseDown(const juce::MouseEvent& e)
+{
+    if (auto* top = getTopLevelComponent(); top != this && isCornerEvent(e))
+        embedding.startHostResize(*top);
+}
+
+void TessarineEditor::mouseDrag(const juce::MouseEvent& e)
+{
+    // The corner has resized us by now: a component's own handler runs before its listeners'.
+    if (auto* top = getTopLevelComponent(); top != this && isCornerEvent(e))
+        embedding.resizeHostFor(*top, {top->getWidth(), top->getHeight()});
+}
+
+void TessarineEditor::mouseUp(const juce::MouseEvent& e)
+{
+    if (isCornerEvent(e))
+        embedding.endHostResize();
+}
+
+bool TessarineEditor::isCornerEvent(const juce::MouseEvent& e) const
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && e.eventComponent != nullptr &&
+           e.eventComponent == resizableCorner.get();
+}
+
 void TessarineEditor::parentHierarchyChanged()
 {
     // Always the software renderer, so the editor draws the same everywhere.
@@ -244,7 +273,10 @@ void TessarineEditor::parentSizeChanged()
 
 void TessarineEditor::fillEmbeddingWindow()
 {
-    // The host's window may have been sized without telling the plug-in; take the size it really has.
+    // The host's window may have been sized without telling the plug-in; take the size it really has. During
+    // a drag of our corner it is the host's window that is catching up.
+    if (resizableCorner != nullptr && resizableCorner->isMouseButtonDown())
+        return;
     if (auto* top = getTopLevelComponent(); top != this)
         if (const auto size = EmbeddingWindow::fillingSize(*top))
             top->setSize(size->x, size->y);

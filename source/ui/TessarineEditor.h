@@ -3,6 +3,7 @@
 #include "AboutPanel.h"
 #include "DarkLookAndFeel.h"
 #include "EffectPanel.h"
+#include "EmbeddingWindow.h"
 #include "EqPanel.h"
 #include "FrameClock.h"
 #include "HeaderBar.h"
@@ -35,6 +36,9 @@ public:
     void parentHierarchyChanged() override;
     void parentSizeChanged() override;
     void timerCallback() override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
 
     // The window size for a main display of this height in logical pixels (none: design size).
     static juce::Point<int> initialSize(std::optional<int> mainDisplayHeight);
@@ -56,6 +60,7 @@ public:
 
 private:
     void fillEmbeddingWindow();
+    bool isCornerEvent(const juce::MouseEvent& e) const;
     static void paintPanelBackdrops(juce::Graphics& g, const juce::Component& parent);
 
     EditorFeed::TapReader tapReader;
@@ -71,6 +76,7 @@ private:
     HeaderBar headerBar;
     juce::Component* eqPanel = nullptr;
     FrameClock frameClock;
+    EmbeddingWindow embedding;
     // The window's background, drawn once per size.
     CachedLayer backdrop{true};
 

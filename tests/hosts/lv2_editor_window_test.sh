@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opens the LV2's editor in jalv's Qt and GTK front ends on a virtual display the size of a small laptop screen,
 # where Qt opens the host window smaller than the editor asks for, and checks that the editor's window fills the
-# window the host embeds it in: nothing cut off at the right or the bottom. Then it resizes the host window and
-# checks again. Screenshots go to OUT_DIR as jalv-<front end>-<step>.png.
+# window the host embeds it in: nothing cut off at the right or the bottom. Then it resizes the host window, and
+# drags the editor's corner in and out, and checks again each time, and that the host's window followed the
+# corner. Screenshots go to OUT_DIR as jalv-<front end>-<step>.png.
 # Usage: lv2_editor_window_test.sh LV2_BUNDLE URI [OUT_DIR]
 set -uo pipefail
 
@@ -40,7 +41,7 @@ pids+=($!)
 timeout 30 jack_wait -w -t 25 >/dev/null 2>&1 || fail "the dummy JACK server did not start"
 
 # The editor's window is the most deeply nested in the host window's tree (suil embeds it in the host's
-# widget); prints "width height" of it and then of the window that holds it.
+# widget); prints its id, "width height" of it and then of the window that holds it.
 editor_and_parent() { # top-level window id
     xwininfo -tree -id "$1" | awk '
         /^ *0x[0-9a-f]+ / {
@@ -48,14 +49,37 @@ editor_and_parent() { # top-level window id
             for (i = 1; i <= NF; ++i) if ($i ~ /^[0-9]+x[0-9]+[+-]/) geometry = $i
             if (geometry == "") next
             split(geometry, part, /[x+-]/)
-            sizes[++count] = part[1] " " part[2]
+            ids[++count] = $1
+            sizes[count] = part[1] " " part[2]
             depths[count] = match($0, /[^ ]/)
             if (depths[count] > depths[deepest]) deepest = count
         }
         END {
             for (j = deepest - 1; j >= 1 && depths[j] >= depths[deepest]; --j) {}
-            if (deepest > 1 && j >= 1) print sizes[deepest], sizes[j]
+            if (deepest > 1 && j >= 1) print ids[deepest], sizes[deepest], sizes[j]
         }'
+}
+
+window_size() { # window id; prints "width height"
+    xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
+}
+
+# Presses the editor's bottom-right corner and drags it by dx dy in steps, as a hand would.
+drag_corner() { # editor window id, dx, dy
+    local x y w h
+    read -r x y w h < <(xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }')
+    local cx=$((x + w - 5)) cy=$((y + h - 5))
+    xdotool mousemove "$cx" "$cy"
+    sleep 0.3
+    xdotool mousedown 1
+    for i in 1 2 3 4 5 6; do
+        sleep 0.15
+        xdotool mousemove $((cx + $2 * i / 6)) $((cy + $3 * i / 6))
+    done
+    sleep 0.3
+    xdotool mouseup 1
 }
 
 check_front_end() { # jalv binary, label
@@ -66,19 +90,32 @@ check_front_end() { # jalv binary, label
     local window
     window=$(timeout 40 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
     [ -n "$window" ] || { cat "$work/$label.log"; fail "$label showed no window"; }
-    for step in opened resized; do
-        if [ "$step" = resized ]; then
-            xdotool windowsize "$window" 900 700
-        fi
+    local editor= before
+    for step in opened resized corner-in corner-out; do
+        before=$(window_size "$window")
+        case $step in
+            resized) xdotool windowsize "$window" 900 700 ;;
+            corner-in) drag_corner "$editor" -200 -150 ;;
+            corner-out) drag_corner "$editor" 150 100 ;;
+        esac
         sleep 3 # the editor checks its host's window twice a second
-        local sizes
+        local sizes cw ch pw ph tw th bw bh
         sizes=$(editor_and_parent "$window")
         [ -n "$out" ] && import -window root "$out/jalv-$label-$step.png"
-        read -r cw ch pw ph <<<"$sizes"
-        echo "$label $step: editor window ${cw}x${ch} in a host window of ${pw}x${ph}"
+        read -r editor cw ch pw ph <<<"$sizes"
+        read -r tw th <<<"$(window_size "$window")"
+        read -r bw bh <<<"$before"
+        echo "$label $step: editor window ${cw}x${ch} in a host window of ${pw}x${ph}; host's top-level ${bw}x${bh} -> ${tw}x${th}"
         [ -n "${cw:-}" ] || fail "$label: no embedded window found"
         [ "$cw" = "$pw" ] && [ "$ch" = "$ph" ] \
             || fail "$label $step: the editor's window ${cw}x${ch} does not fill the host's ${pw}x${ph}"
+        # The host's window follows the corner, less whatever the editor's fixed ratio takes off one side.
+        case $step in
+            corner-in) [ "$tw" -le $((bw - 100)) ] && [ "$th" -le $((bh - 75)) ] \
+                || fail "$label: dragging the corner in left the host's window at ${tw}x${th} (was ${bw}x${bh})" ;;
+            corner-out) [ "$tw" -ge $((bw + 75)) ] && [ "$th" -ge $((bh + 50)) ] \
+                || fail "$label: dragging the corner out left the host's window at ${tw}x${th} (was ${bw}x${bh})" ;;
+        esac
     done
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -86,4 +123,4 @@ check_front_end() { # jalv binary, label
 
 check_front_end jalv.qt5 qt5
 check_front_end jalv.gtk3 gtk3
-echo "PASS: the editor fills jalv's windows as opened and as resized"
+echo "PASS: the editor fills jalv's windows as opened, as resized and as its corner is dragged"
