@@ -86,6 +86,54 @@ std::optional<HostWindows> findHostWindows(juce::Component& topLevel)
 #endif
 } // namespace
 
+EmbeddingWindow::~EmbeddingWindow()
+{
+    if (watched != nullptr)
+        watched->removeComponentListener(this);
+}
+
+void EmbeddingWindow::keepMinimumSize(juce::Component& topLevel, juce::Point<int> minimumSize)
+{
+    if (watched != &topLevel)
+    {
+        if (watched != nullptr)
+            watched->removeComponentListener(this);
+        watched = &topLevel;
+        topLevel.addComponentListener(this);
+    }
+    minimum = minimumSize;
+    sayMinimumSize();
+}
+
+// Runs after the top-level component's native window took its new bounds (and JUCE its new size hints).
+void EmbeddingWindow::componentMovedOrResized(juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        sayMinimumSize();
+}
+
+void EmbeddingWindow::sayMinimumSize()
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (watched == nullptr)
+        return;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto windows = findHostWindows(*watched);
+    if (!windows)
+        return;
+    auto* x = juce::X11Symbols::getInstance();
+    if (auto* hints = x->xAllocSizeHints())
+    {
+        // The position and size JUCE says matter only to a window manager, which an embedded window has not.
+        hints->flags = PMinSize;
+        hints->min_width = std::max(1, juce::roundToInt(minimum.x * windows->scaleX));
+        hints->min_height = std::max(1, juce::roundToInt(minimum.y * windows->scaleY));
+        x->xSetWMNormalHints(windows->display, windows->own, hints);
+        x->xFree(hints);
+    }
+#endif
+}
+
 std::optional<juce::Point<int>> EmbeddingWindow::fillingSize(juce::Component& topLevel)
 {
 #if JUCE_LINUX || JUCE_BSD

@@ -7,9 +7,17 @@
 // The native window a host embeds the editor's window in. Some hosts size theirs without telling the plug-in
 // (suil's Qt wrapper opens smaller than asked on a small screen), and some never shrink theirs when asked
 // (jalv's GTK front end only raises its minimum), so the editor asks the window system.
-class EmbeddingWindow
+class EmbeddingWindow : private juce::ComponentListener
 {
 public:
+    EmbeddingWindow() = default;
+    ~EmbeddingWindow() override;
+
+    // GTK hosts (suil's wrapper) take our window's size as their window's minimum unless our window says its
+    // own, and JUCE rewrites what it says on every resize: keep saying this one (the top-level component's
+    // units), so the host's window can be made smaller by its edge, down to it.
+    void keepMinimumSize(juce::Component& topLevel, juce::Point<int> minimumSize);
+
     // The size, in the top-level component's own units, that fills the native window it is embedded in; none
     // where that cannot be known (no native window yet, not embedded, not X11) or the sizes already agree.
     static std::optional<juce::Point<int>> fillingSize(juce::Component& topLevel);
@@ -25,5 +33,10 @@ public:
     void endHostResize() { hostChrome.reset(); }
 
 private:
+    void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
+    void sayMinimumSize();
+
     std::optional<juce::Point<int>> hostChrome;
+    juce::Component::SafePointer<juce::Component> watched;
+    juce::Point<int> minimum;
 };

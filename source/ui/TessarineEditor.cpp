@@ -258,6 +258,12 @@ void TessarineEditor::parentHierarchyChanged()
         if (limits->getMaximumWidth() != largest.x || limits->getMaximumHeight() != largest.y)
             setResizeLimits(designWidth / 2, designHeight / 2, largest.x, largest.y);
     }
+
+    if (auto* top = getTopLevelComponent();
+        top != this && processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        embedding.keepMinimumSize(
+            *top, top->getLocalArea(this, juce::Rectangle<int>(designWidth / 2, designHeight / 2))
+                      .getBottomRight());
 }
 
 void TessarineEditor::parentSizeChanged()
