@@ -14,6 +14,14 @@ struct HostWindows
     juce::Point<int> ownSize, parentSize, topSize;
     // Our window's physical size over our logical size is the scale between the two, whatever set it.
     double scaleX = 1.0, scaleY = 1.0;
+    // While a resize is under way our window may not have its new size yet (JUCE 8 sizes an embedded window
+    // later): then only the peer's own scale holds.
+    double peerScale = 1.0;
+
+    juce::Point<int> physical(juce::Point<int> logical) const
+    {
+        return {juce::roundToInt(logical.x * peerScale), juce::roundToInt(logical.y * peerScale)};
+    }
 };
 
 std::optional<juce::Point<int>> sizeOf(::Display* display, ::Window window)
@@ -81,6 +89,7 @@ std::optional<HostWindows> findHostWindows(juce::Component& topLevel)
     windows.topSize = *top;
     windows.scaleX = static_cast<double>(own->x) / topLevel.getWidth();
     windows.scaleY = static_cast<double>(own->y) / topLevel.getHeight();
+    windows.peerScale = peer->getPlatformScaleFactor();
     return windows;
 }
 #endif
@@ -126,8 +135,9 @@ void EmbeddingWindow::sayMinimumSize()
     {
         // The position and size JUCE says matter only to a window manager, which an embedded window has not.
         hints->flags = PMinSize;
-        hints->min_width = std::max(1, juce::roundToInt(minimum.x * windows->scaleX));
-        hints->min_height = std::max(1, juce::roundToInt(minimum.y * windows->scaleY));
+        const auto size = windows->physical(minimum);
+        hints->min_width = std::max(1, size.x);
+        hints->min_height = std::max(1, size.y);
         x->xSetWMNormalHints(windows->display, windows->own, hints);
         x->xFree(hints);
     }
@@ -170,9 +180,7 @@ bool EmbeddingWindow::resizeHostFor(juce::Component& topLevel, juce::Point<int> 
     const auto windows = findHostWindows(topLevel);
     if (!windows)
         return false;
-    const auto top = juce::Point<int>(juce::roundToInt(size.x * windows->scaleX),
-                                      juce::roundToInt(size.y * windows->scaleY)) +
-                     *hostChrome;
+    const auto top = windows->physical(size) + *hostChrome;
     if (top == windows->topSize || top.x <= 0 || top.y <= 0)
         return false;
     auto* x = juce::X11Symbols::getInstance();
