@@ -53,14 +53,22 @@ void EqDisplay::timerCallback()
     outputBands = spectra.output();
     // Everything the picture is drawn from besides the mouse, whose handlers repaint themselves.
     shown.begin();
-    shown.addLevels(outputBands, eqSpectrumAxisDb, plotArea.getHeight());
     for (const auto& values : {frequencyValues, qValues, gainValues, modeValues})
         for (const auto* value : values)
             shown.add(value != nullptr ? value->load() : 0.0f);
-    if (shown.changed())
+    const auto settings = shown.size();
+    shown.addLevels(outputBands, eqSpectrumAxisDb, plotArea.getHeight());
+    // A node moved redraws the curve; a spectrum that moved only where it did.
+    if (const auto change = shown.changedBands(settings, SpectrumAnalyser::numBands); change.any)
     {
         ++repaintRequests;
-        repaint();
+        lastRepaintArea =
+            change.whole
+                ? getLocalBounds()
+                : LiveSpectra::plotStrip(
+                      plotArea, [this](int band) { return xForFrequency(spectra.bandFrequency(band)); },
+                      change.lowBand, change.highBand);
+        repaint(lastRepaintArea);
     }
 }
 
@@ -110,6 +118,35 @@ juce::Point<float> EqDisplay::handleCentre(int node) const
     return {
         clampTo(xForFrequency(frequency), plotArea.getX() + handleMargin, plotArea.getRight() - handleMargin),
         clampTo(yForGain(gain), plotArea.getY() + handleMargin, plotArea.getBottom() - handleMargin)};
+}
+
+const juce::Path& EqDisplay::responseCurve()
+{
+    std::vector<double> madeFor{plotArea.getX(), plotArea.getY(), plotArea.getWidth(), plotArea.getHeight(),
+                                sampleRate()};
+    for (const auto& values : {frequencyValues, qValues, gainValues, modeValues})
+        for (const auto* value : values)
+            madeFor.push_back(value != nullptr ? value->load() : 0.0);
+    if (madeFor == responseMadeFor)
+        return responsePath;
+    responseMadeFor = std::move(madeFor);
+
+    const auto x0 = plotArea.getX();
+    const auto w = plotArea.getWidth();
+    const auto segments = std::max(8, static_cast<int>(w / 2.0f));
+    responsePath.clear();
+    for (int i = 0; i <= segments; ++i)
+    {
+        const auto x = x0 + static_cast<float>(i) * w / static_cast<float>(segments);
+        const auto frequency = juce::jlimit(lowestHz, highestHz,
+                                            LogFrequencyAxis::frequencyAt(static_cast<double>((x - x0) / w)));
+        const juce::Point<float> point(x, yForGain(responseDb(frequency)));
+        if (i == 0)
+            responsePath.startNewSubPath(point);
+        else
+            responsePath.lineTo(point);
+    }
+    return responsePath;
 }
 
 double EqDisplay::responseDb(double frequencyHz) const
@@ -326,19 +363,7 @@ void EqDisplay::paintOverBackdrop(juce::Graphics& g)
         g.strokePath(spectrum, juce::PathStrokeType(1.0f));
     }
 
-    const auto segments = std::max(8, static_cast<int>(w / 2.0f));
-    juce::Path curve;
-    for (int i = 0; i <= segments; ++i)
-    {
-        const auto x = x0 + static_cast<float>(i) * w / static_cast<float>(segments);
-        const auto frequency = juce::jlimit(lowestHz, highestHz,
-                                            LogFrequencyAxis::frequencyAt(static_cast<double>((x - x0) / w)));
-        const juce::Point<float> point(x, yForGain(responseDb(frequency)));
-        if (i == 0)
-            curve.startNewSubPath(point);
-        else
-            curve.lineTo(point);
-    }
+    const auto& curve = responseCurve();
     const auto zeroY = yForGain(0.0);
     auto curveArea = curve;
     curveArea.lineTo(x0 + w, zeroY);

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class EditorConnection;
 
@@ -66,11 +67,16 @@ public:
 
     // Repaints asked for by the timer, so tests can check that a still display costs nothing.
     int getRepaintRequests() const { return repaintRequests; }
+    // The part of the display the timer last asked to repaint.
+    juce::Rectangle<int> getLastRepaintArea() const { return lastRepaintArea; }
 
     // Called whenever the mouse changes the selected node.
     std::function<void()> onNodeSelected;
 
 private:
+    // The response curve through the plot, made again only when a node or the plot changed: a moving
+    // spectrum repaints often, the curve over it seldom changes.
+    const juce::Path& responseCurve();
     int nodeMode(int node) const;
     double sampleRate() const;
     void selectNode(int node);
@@ -89,6 +95,9 @@ private:
     int dragNode = -1;
     ShownValues shown;
     int repaintRequests = 0;
+    juce::Rectangle<int> lastRepaintArea;
+    juce::Path responsePath;
+    std::vector<double> responseMadeFor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
 };

@@ -196,6 +196,14 @@ void ImagePanel::paintOverBackdrop(juce::Graphics& g)
         for (const auto& [text, justification] : {std::pair{"HIGH", juce::Justification::topLeft},
                                                   std::pair{"LOW", juce::Justification::bottomLeft}})
         {
+            // Laying out text costs more than the strip a moving scan line repaints: skip captions it misses.
+            constexpr float captionBox = 48.0f;
+            const auto box = justification == juce::Justification::topLeft
+                                 ? captionArea.withSize(captionBox, captionBox / 3.0f)
+                                 : captionArea.withTrimmedTop(captionArea.getHeight() - captionBox / 3.0f)
+                                       .withWidth(captionBox);
+            if (!g.clipRegionIntersects(box.expanded(1.0f).getSmallestIntegerContainer()))
+                continue;
             g.setColour(Palette::withAlphaByte(Palette::black, edgeAlpha));
             for (const auto& offset : {juce::Point<float>(-1.0f, 0.0f), juce::Point<float>(1.0f, 0.0f),
                                        juce::Point<float>(0.0f, -1.0f), juce::Point<float>(0.0f, 1.0f)})

@@ -21,6 +21,21 @@ public:
     const Bands& input();
     const Bands& output();
     double bandFrequency(int band) const { return analyser.bandFrequency(band); }
+
+    // The part of a plot to repaint when bands lowBand..highBand of a line drawn through every band (at x
+    // xOfBand(band)) moved: the segments to their neighbours, the whole height, and room for the stroke.
+    template <typename XOfBand>
+    static juce::Rectangle<int> plotStrip(juce::Rectangle<float> plot, XOfBand&& xOfBand, int lowBand,
+                                          int highBand)
+    {
+        constexpr float margin = 6.0f;
+        const auto left = lowBand <= 0 ? plot.getX() : xOfBand(lowBand - 1);
+        const auto right =
+            highBand >= SpectrumAnalyser::numBands - 1 ? plot.getRight() : xOfBand(highBand + 1);
+        return juce::Rectangle<float>(left - margin, plot.getY() - margin, right - left + 2.0f * margin,
+                                      plot.getHeight() + 2.0f * margin)
+            .getSmallestIntegerContainer();
+    }
     // Analyses run so far, so tests can check that displays share them.
     int getAnalysisCount() const noexcept { return analyses; }
 

@@ -15,6 +15,8 @@ public:
 
     // Starts a tick's list of values.
     void begin() { next.clear(); }
+    // How many values the tick's list holds so far.
+    std::size_t size() const { return next.size(); }
     // A step above zero keeps the value only to that resolution: levels that still creep towards their
     // resting point by fractions of a pixel then count as unchanged.
     void add(float value, float step = 0.0f)
@@ -43,6 +45,46 @@ public:
             return false;
         std::swap(next, shown);
         return true;
+    }
+
+    // What changed since the previous tick, for a list of `leading` single values followed by runs of `bands`
+    // levels each (a spectrum, a curve): nothing, all of it (a leading value, or the list's length), or only
+    // the bands lowBand to highBand of one run or another, so a display repaints just the part they span.
+    struct Change
+    {
+        bool any = false;
+        bool whole = false;
+        int lowBand = 0;
+        int highBand = 0;
+    };
+    Change changedBands(std::size_t leading, int bands)
+    {
+        Change change;
+        if (next == shown)
+            return change;
+        change.any = true;
+        change.whole = next.size() != shown.size() || bands <= 0;
+        change.lowBand = bands;
+        change.highBand = -1;
+        for (std::size_t i = 0; i < next.size() && !change.whole; ++i)
+            if (next[i] != shown[i])
+            {
+                if (i < leading)
+                {
+                    change.whole = true;
+                    break;
+                }
+                const auto band = static_cast<int>((i - leading) % static_cast<std::size_t>(bands));
+                change.lowBand = std::min(change.lowBand, band);
+                change.highBand = std::max(change.highBand, band);
+            }
+        if (change.whole)
+        {
+            change.lowBand = 0;
+            change.highBand = std::max(bands - 1, 0);
+        }
+        std::swap(next, shown);
+        return change;
     }
 
 private:

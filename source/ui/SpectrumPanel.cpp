@@ -1,5 +1,7 @@
 #include "SpectrumPanel.h"
 
+#include <limits>
+
 #include "Palette.h"
 #include "UiDrawing.h"
 #include "UiFont.h"
@@ -129,14 +131,20 @@ void SpectrumPanel::timerCallback()
         shown.addAll(maskCurveDb(snapshot.mask.get(), true, scan, mode, depth), ShownValues::levelStepDb);
         shown.addAll(maskCurveDb(snapshot.mask.get(), false, scan, mode, depth), ShownValues::levelStepDb);
     }
-    if (shown.changed())
+    // The spectrogram scrolls as a whole; the other views' lines move only where their bands changed.
+    const auto change = shown.changedBands(
+        view == spectrogramView ? std::numeric_limits<std::size_t>::max() : 1, SpectrumAnalyser::numBands);
+    if (change.any)
     {
         ++repaintRequests;
         // Another view has other axis labels; within one view only the plot moves.
-        if (view != shownView)
-            repaint();
-        else
-            repaint(plotArea.expanded(6.0f).getSmallestIntegerContainer());
+        lastRepaintArea =
+            view != shownView
+                ? getLocalBounds()
+                : LiveSpectra::plotStrip(
+                      plotArea, [this](int band) { return xForFrequency(spectra.bandFrequency(band)); },
+                      change.lowBand, change.highBand);
+        repaint(lastRepaintArea);
         shownView = view;
     }
 }

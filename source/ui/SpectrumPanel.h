@@ -70,6 +70,8 @@ public:
     PillGroup& getViewPills() { return viewPills; }
     // Repaints asked for by the timer, so tests can check that a still display costs nothing.
     int getRepaintRequests() const { return repaintRequests; }
+    // The part of the display the timer last asked to repaint.
+    juce::Rectangle<int> getLastRepaintArea() const { return lastRepaintArea; }
 
 private:
     int currentView() const;
@@ -94,6 +96,7 @@ private:
     int shownView = -1;
     ShownValues shown;
     int repaintRequests = 0;
+    juce::Rectangle<int> lastRepaintArea;
 
     int backdropView = -1;
 

@@ -480,12 +480,7 @@ TEST_F(ImagePanelTest, AMovingScanLineRepaintsOnlyWhereItWasAndWhereItIs)
             g.reduceClipRegion(repainted);
             panel->paintEntireComponent(g, false);
         }
-        const auto whole = snapshot();
-        int differing = 0;
-        for (int y = 0; y < whole.getHeight(); ++y)
-            for (int x = 0; x < whole.getWidth(); ++x)
-                differing += channelDistance(partly.getPixelAt(x, y), whole.getPixelAt(x, y)) > 3 ? 1 : 0;
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(countDifferingPixels(partly, snapshot()), 0);
     }
 }
 

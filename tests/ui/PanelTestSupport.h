@@ -55,6 +55,16 @@ inline int countPixels(const juce::Image& image, juce::Rectangle<int> area,
     return n;
 }
 
+// Pixels where two pictures of the same size differ by more than rounding.
+inline int countDifferingPixels(const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += channelDistance(a.getPixelAt(x, y), b.getPixelAt(x, y)) > 3 ? 1 : 0;
+    return n;
+}
+
 // A mouse-up on the component at pos, as JUCE would deliver it.
 inline juce::MouseEvent mouseUpAt(juce::Component& component, juce::Point<float> pos, bool dragged)
 {

@@ -1,4 +1,5 @@
 // The visualiser: the mask's gain curves against the numbers, the spectra and the scrolling spectrogram.
+#include "PanelTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/Palette.h"
@@ -328,6 +329,47 @@ TEST_F(SpectrumPanelTest, EqCurveFollowsTheScanPositionAcrossThePicture)
         const auto image = render();
         EXPECT_TRUE(isCyan(image.getPixelAt(column, rowFor(c.level)))) << c.scan;
         EXPECT_FALSE(isCyan(image.getPixelAt(column, rowFor(-60.0f - c.level)))) << c.scan;
+    }
+}
+
+TEST_F(SpectrumPanelTest, AMovingScanRepaintsOnlyWhereTheCurveMoved)
+{
+    // A diagonal line: each column lights one row, so a step of the scan moves the curves at a few bands.
+    loadPicture(TestSupport::makePicture(160, 120,
+                                         [](juce::Graphics& g)
+                                         {
+                                             g.fillAll(juce::Colours::black);
+                                             g.setColour(juce::Colours::white);
+                                             g.drawLine(0.0f, 119.0f, 159.0f, 0.0f, 3.0f);
+                                         }));
+    struct Case
+    {
+        float from;
+        float to;
+        bool narrow;
+    };
+    // A frame's step, and a jump.
+    for (const auto& c : {Case{0.30f, 0.31f, true}, Case{0.2f, 0.7f, false}})
+    {
+        SCOPED_TRACE(juce::String(c.from) + " to " + juce::String(c.to));
+        processor.editorFeed().scanPosition = c.from;
+        frame();
+        auto partly = render();
+        processor.editorFeed().scanPosition = c.to;
+        const auto before = panel->getRepaintRequests();
+        frame();
+        ASSERT_EQ(panel->getRepaintRequests(), before + 1);
+        const auto area = panel->getLastRepaintArea();
+        if (c.narrow)
+        {
+            EXPECT_LT(area.getWidth(), panel->getPlotArea().getWidth() / 3.0f);
+        }
+        {
+            juce::Graphics g(partly);
+            g.reduceClipRegion(area);
+            panel->paintEntireComponent(g, false);
+        }
+        EXPECT_EQ(PanelTestSupport::countDifferingPixels(partly, render()), 0);
     }
 }
 

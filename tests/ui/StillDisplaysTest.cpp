@@ -62,6 +62,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
         std::unique_ptr<juce::Component> component;
         std::function<void()> tick;
         std::function<int()> repaints;
+        std::function<juce::Rectangle<int>()> lastArea;
         if (juce::String(c.name) == "eq display")
         {
             auto* display = new EqDisplay(p, spectra);
@@ -72,6 +73,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
                 display->timerCallback();
             };
             repaints = [display] { return display->getRepaintRequests(); };
+            lastArea = [display] { return display->getLastRepaintArea(); };
         }
         else
         {
@@ -83,6 +85,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
                 panel->timerCallback();
             };
             repaints = [panel] { return panel->getRepaintRequests(); };
+            lastArea = [panel] { return panel->getLastRepaintArea(); };
         }
         component->setBounds(0, 0, 400, 160);
 
@@ -98,6 +101,11 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
         TestSupport::setParameter(p, c.changeId, c.changeTo);
         tick();
         EXPECT_EQ(repaints(), before + 1) << c.changeId << " changed without a redraw";
+        // A node or the view changes everything drawn, not a strip of it.
+        if (juce::String(c.changeId) != "mask_mode")
+        {
+            EXPECT_EQ(lastArea(), component->getLocalBounds());
+        }
 
         if (juce::String(c.changeId) != "view")
         {
