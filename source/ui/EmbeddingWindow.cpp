@@ -171,25 +171,23 @@ void EmbeddingWindow::startHostResize(juce::Component& topLevel)
 #endif
 }
 
-bool EmbeddingWindow::resizeHostFor(juce::Component& topLevel, juce::Point<int> size)
+void EmbeddingWindow::resizeHostFor(juce::Component& topLevel, juce::Point<int> size)
 {
 #if JUCE_LINUX || JUCE_BSD
     if (!hostChrome)
-        return false;
+        return;
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto windows = findHostWindows(topLevel);
     if (!windows)
-        return false;
+        return;
     const auto top = windows->physical(size) + *hostChrome;
     if (top == windows->topSize || top.x <= 0 || top.y <= 0)
-        return false;
+        return;
     auto* x = juce::X11Symbols::getInstance();
     x->xResizeWindow(windows->display, windows->top, static_cast<unsigned int>(top.x),
                      static_cast<unsigned int>(top.y));
     x->xFlush(windows->display);
-    return true;
 #else
     juce::ignoreUnused(topLevel, size);
-    return false;
 #endif
 }

@@ -10,7 +10,6 @@
 class EmbeddingWindow : private juce::ComponentListener
 {
 public:
-    EmbeddingWindow() = default;
     ~EmbeddingWindow() override;
 
     // GTK hosts (suil's wrapper) take our window's size as their window's minimum unless our window says its
@@ -26,10 +25,9 @@ public:
     // requests it makes late, partly (suil's Qt wrapper sizes the window around ours, not its own top-level
     // window) or not at all. At the start of the drag this notes what the host's top-level window adds around
     // ours; then each step resizes the top-level window to hold ours at the dragged size (the top-level
-    // component's units), as a window manager would for a user dragging the host's edge. False where that
-    // cannot be done or nothing needs to change.
+    // component's units), as a window manager would for a user dragging the host's edge.
     void startHostResize(juce::Component& topLevel);
-    bool resizeHostFor(juce::Component& topLevel, juce::Point<int> size);
+    void resizeHostFor(juce::Component& topLevel, juce::Point<int> size);
     void endHostResize() { hostChrome.reset(); }
 
 private:

@@ -35,16 +35,11 @@ TEST(ShownValuesTest, ChangedBandsSaysWhatToRepaint)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        // The first tick is measured against nothing: all of it.
-        ShownValues fresh;
-        fresh.begin();
-        fresh.addAll(first);
-        EXPECT_TRUE(fresh.changedBands(1, bands).whole);
-
         ShownValues ticks;
         ticks.begin();
         ticks.addAll(first);
-        ticks.changedBands(1, bands);
+        // The first tick is measured against nothing: all of it.
+        ASSERT_TRUE(ticks.changedBands(1, bands).whole);
         ticks.begin();
         ticks.addAll(c.next);
         const auto change = ticks.changedBands(1, bands);
