@@ -1,5 +1,6 @@
 #include "CachedLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 void CachedLayer::draw(juce::Graphics& g, juce::Rectangle<int> area, const Painter& paint)
@@ -31,7 +32,34 @@ void CachedLayer::draw(juce::Graphics& g, juce::Rectangle<int> area, const Paint
     const juce::Graphics::ScopedSaveState state(g);
     g.setOpacity(1.0f);
     g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
-    g.drawImageTransformed(image,
-                           juce::AffineTransform::scale(1.0f / scale)
-                               .translated(static_cast<float>(area.getX()), static_cast<float>(area.getY())));
+    const auto place = [&g, scale](const juce::Image& part, juce::Point<int> at)
+    {
+        g.drawImageTransformed(part, juce::AffineTransform::scale(1.0f / scale)
+                                         .translated(static_cast<float>(at.x), static_cast<float>(at.y)));
+    };
+    const auto pixelsPerUnit = static_cast<int>(scale);
+    if (static_cast<float>(pixelsPerUnit) != scale)
+    {
+        place(image, area.getPosition());
+        return;
+    }
+
+    // JUCE clips a copied image by cutting the clip's complement out of an edge table as large as the image,
+    // which for a window-sized layer and a few scattered strips costs more than the copy itself: copy it in
+    // bands, each only as wide as the clip reaches in it.
+    constexpr int bandHeight = 32;
+    const auto clip = g.getClipBounds().getIntersection(area);
+    for (auto y = clip.getY(); y < clip.getBottom(); y += bandHeight)
+    {
+        const juce::Graphics::ScopedSaveState band(g);
+        if (!g.reduceClipRegion(
+                {clip.getX(), y, clip.getWidth(), std::min(bandHeight, clip.getBottom() - y)}))
+            continue;
+        const auto reach = g.getClipBounds();
+        const auto inImage = reach - area.getPosition();
+        place(
+            image.getClippedImage({inImage.getX() * pixelsPerUnit, inImage.getY() * pixelsPerUnit,
+                                   inImage.getWidth() * pixelsPerUnit, inImage.getHeight() * pixelsPerUnit}),
+            reach.getPosition());
+    }
 }

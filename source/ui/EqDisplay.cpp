@@ -62,13 +62,21 @@ void EqDisplay::timerCallback()
     if (const auto change = shown.changedBands(settings, SpectrumAnalyser::numBands); change.any)
     {
         ++repaintRequests;
+        const auto yOfLevel = [this](float level) { return yForSpectrumLevel(level); };
         lastRepaintArea =
             change.whole
-                ? getLocalBounds()
-                : LiveSpectra::plotStrip(
+                ? juce::RectangleList<int>(getLocalBounds())
+                : LiveSpectra::plotStrips(
                       plotArea, [this](int band) { return xForFrequency(spectra.bandFrequency(band)); },
+                      [this, &yOfLevel](int band)
+                      {
+                          const auto b = static_cast<size_t>(band);
+                          return LiveSpectra::pointRange(requestedBands[b], outputBands[b], yOfLevel);
+                      },
                       change.lowBand, change.highBand);
-        repaint(lastRepaintArea);
+        requestedBands = outputBands;
+        for (const auto& strip : lastRepaintArea)
+            repaint(strip);
     }
 }
 

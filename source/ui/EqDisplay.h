@@ -68,7 +68,7 @@ public:
     // Repaints asked for by the timer, so tests can check that a still display costs nothing.
     int getRepaintRequests() const { return repaintRequests; }
     // The part of the display the timer last asked to repaint.
-    juce::Rectangle<int> getLastRepaintArea() const { return lastRepaintArea; }
+    const juce::RectangleList<int>& getLastRepaintArea() const { return lastRepaintArea; }
 
     // Called whenever the mouse changes the selected node.
     std::function<void()> onNodeSelected;
@@ -95,7 +95,9 @@ private:
     int dragNode = -1;
     ShownValues shown;
     int repaintRequests = 0;
-    juce::Rectangle<int> lastRepaintArea;
+    juce::RectangleList<int> lastRepaintArea;
+    // The spectrum as last asked to be drawn.
+    std::array<float, SpectrumAnalyser::numBands> requestedBands{};
     juce::Path responsePath;
     std::vector<double> responseMadeFor;
 

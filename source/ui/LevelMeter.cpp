@@ -2,6 +2,7 @@
 
 #include "Palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 void LevelMeter::pushPeaks(float peak0, float peak1)
@@ -30,31 +31,56 @@ void LevelMeter::pushPeaks(float peak0, float peak1)
     if (shown.changed())
     {
         ++repaintRequests;
-        repaint();
+        // The bars' colour depends only on x, so a move changes the pixels between the old and the new ends
+        // (and markers), and a little either side for the rounded ends and anti-aliasing.
+        const std::array<float, 4> now{levelDb[0], levelDb[1], holdDb[0], holdDb[1]};
+        auto left = static_cast<float>(getWidth());
+        auto right = 0.0f;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (now[i] != requestedDb[i])
+                for (const auto db : {now[i], requestedDb[i]})
+                {
+                    left = std::min(left, xForLevel(db));
+                    right = std::max(right, xForLevel(db));
+                }
+        requestedDb = now;
+        constexpr float margin = 4.0f;
+        lastRepaintArea = juce::Rectangle<float>::leftTopRightBottom(
+                              left - margin, barTop(0) - 1.0f, right + margin, barTop(1) + barHeight + 1.0f)
+                              .getSmallestIntegerContainer()
+                              .getIntersection(getLocalBounds());
+        repaint(lastRepaintArea);
     }
+}
+
+float LevelMeter::xForLevel(float db) const
+{
+    return static_cast<float>(getWidth()) * juce::jlimit(0.0f, 1.0f, (db + shownRangeDb) / shownRangeDb);
+}
+
+float LevelMeter::barTop(size_t channel) const
+{
+    return static_cast<float>(getHeight()) / 2.0f - 9.5f + 11.0f * static_cast<float>(channel);
 }
 
 void LevelMeter::paint(juce::Graphics& g)
 {
     const auto w = static_cast<float>(getWidth());
-    const auto h = static_cast<float>(getHeight());
-    const auto fraction = [](float db)
-    { return juce::jlimit(0.0f, 1.0f, (db + shownRangeDb) / shownRangeDb); };
     for (size_t c = 0; c < 2; ++c)
     {
-        const auto y = h / 2.0f - 9.5f + 11.0f * static_cast<float>(c);
+        const auto y = barTop(c);
         g.setColour(Palette::background.darker(0.3f));
-        g.fillRoundedRectangle(0.0f, y, w, 8.0f, 2.0f);
+        g.fillRoundedRectangle(0.0f, y, w, barHeight, 2.0f);
 
-        const auto f = fraction(levelDb[c]);
-        if (w * f > 0.5f)
+        const auto end = xForLevel(levelDb[c]);
+        if (end > 0.5f)
         {
             g.setGradientFill(juce::ColourGradient::horizontal(juce::Colour(0xff8e5534u), 0.0f,
                                                                juce::Colour(0xffe35944u), w));
-            g.fillRoundedRectangle(0.0f, y, w * f, 8.0f, 2.0f);
+            g.fillRoundedRectangle(0.0f, y, end, barHeight, 2.0f);
         }
 
         g.setColour(Palette::withAlphaByte(Palette::white, 0xbf));
-        g.fillRect(w * fraction(holdDb[c]) - 1.0f, y, 1.5f, 8.0f);
+        g.fillRect(xForLevel(holdDb[c]) - 1.0f, y, 1.5f, barHeight);
     }
 }

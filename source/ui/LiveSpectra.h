@@ -2,6 +2,9 @@
 
 #include "dsp/SpectrumAnalyser.h"
 
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -22,19 +25,41 @@ public:
     const Bands& output();
     double bandFrequency(int band) const { return analyser.bandFrequency(band); }
 
-    // The part of a plot to repaint when bands lowBand..highBand of a line drawn through every band (at x
-    // xOfBand(band)) moved: the segments to their neighbours, the whole height, and room for the stroke.
-    template <typename XOfBand>
-    static juce::Rectangle<int> plotStrip(juce::Rectangle<float> plot, XOfBand&& xOfBand, int lowBand,
-                                          int highBand)
+    // The parts of a plot to repaint when bands lowBand..highBand of lines drawn through every band (at x
+    // xOfBand(band)) moved: the segments to their neighbours, from the highest to the lowest point any line
+    // had or has there (yRangeOfBand(band)), with room for the stroke; fills under the lines close at the
+    // plot's edges, where the end bands are. In a few pieces across, so lines that moved a little everywhere
+    // repaint a thin band.
+    template <typename XOfBand, typename YRangeOfBand>
+    static juce::RectangleList<int> plotStrips(juce::Rectangle<float> plot, XOfBand&& xOfBand,
+                                               YRangeOfBand&& yRangeOfBand, int lowBand, int highBand)
     {
         constexpr float margin = 6.0f;
-        const auto left = lowBand <= 0 ? plot.getX() : xOfBand(lowBand - 1);
-        const auto right =
-            highBand >= SpectrumAnalyser::numBands - 1 ? plot.getRight() : xOfBand(highBand + 1);
-        return juce::Rectangle<float>(left - margin, plot.getY() - margin, right - left + 2.0f * margin,
-                                      plot.getHeight() + 2.0f * margin)
-            .getSmallestIntegerContainer();
+        constexpr int pieces = 4;
+        constexpr int lastBand = SpectrumAnalyser::numBands - 1;
+        juce::RectangleList<int> strips;
+        const auto bandsPerPiece = std::max(1, (highBand - lowBand + pieces) / pieces);
+        for (auto from = std::max(lowBand, 0); from <= std::min(highBand, lastBand); from += bandsPerPiece)
+        {
+            const auto to = std::min({from + bandsPerPiece - 1, highBand, lastBand});
+            juce::Range<float> ys = yRangeOfBand(std::max(from - 1, 0));
+            for (auto band = std::max(from - 1, 0) + 1; band <= std::min(to + 1, lastBand); ++band)
+                ys = ys.getUnionWith(yRangeOfBand(band));
+            const auto left = from <= 0 ? plot.getX() : xOfBand(from - 1);
+            const auto right = to >= lastBand ? plot.getRight() : xOfBand(to + 1);
+            strips.add(juce::Rectangle<float>::leftTopRightBottom(left - margin, ys.getStart() - margin,
+                                                                  right + margin, ys.getEnd() + margin)
+                           .getSmallestIntegerContainer());
+        }
+        return strips;
+    }
+    // The range a line's point at a band spans between two frames, from levels through an axis.
+    template <typename YOfLevel>
+    static juce::Range<float> pointRange(float before, float now, YOfLevel&& yOfLevel)
+    {
+        const auto a = yOfLevel(before);
+        const auto b = yOfLevel(now);
+        return {std::min(a, b), std::max(a, b)};
     }
     // Analyses run so far, so tests can check that displays share them.
     int getAnalysisCount() const noexcept { return analyses; }

@@ -99,6 +99,7 @@ void SpectrumPanel::timerCallback()
     }
     shown.begin();
     shown.add(static_cast<float>(view));
+    curvesTicked = false;
     if (view == spectrumView)
     {
         inputBands = spectra.input();
@@ -123,13 +124,10 @@ void SpectrumPanel::timerCallback()
     }
     else
     {
-        const auto snapshot = plugin.maskSnapshot();
-        const auto scan = plugin.editorFeed().scanPosition.load();
-        const auto mode =
-            maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
-        const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
-        shown.addAll(maskCurveDb(snapshot.mask.get(), true, scan, mode, depth), ShownValues::levelStepDb);
-        shown.addAll(maskCurveDb(snapshot.mask.get(), false, scan, mode, depth), ShownValues::levelStepDb);
+        curves = currentCurves();
+        curvesTicked = true;
+        for (const auto& curve : curves)
+            shown.addAll(curve, ShownValues::levelStepDb);
     }
     // The spectrogram scrolls as a whole; the other views' lines move only where their bands changed.
     const auto change = shown.changedBands(
@@ -137,16 +135,41 @@ void SpectrumPanel::timerCallback()
     if (change.any)
     {
         ++repaintRequests;
+        const auto& lines = view == eqCurveView ? curves : std::array<Bands, 2>{inputBands, outputBands};
         // Another view has other axis labels; within one view only the plot moves.
-        lastRepaintArea =
-            view != shownView
-                ? getLocalBounds()
-                : LiveSpectra::plotStrip(
-                      plotArea, [this](int band) { return xForFrequency(spectra.bandFrequency(band)); },
-                      change.lowBand, change.highBand);
-        repaint(lastRepaintArea);
+        if (view != shownView || change.whole)
+        {
+            lastRepaintArea = getLocalBounds();
+        }
+        else
+        {
+            const auto yOfLevel = [this, view](float level)
+            { return view == eqCurveView ? yForCurveLevel(level) : yForSpectrumLevel(level); };
+            lastRepaintArea = LiveSpectra::plotStrips(
+                plotArea, [this](int band) { return xForFrequency(spectra.bandFrequency(band)); },
+                [&](int band)
+                {
+                    const auto b = static_cast<size_t>(band);
+                    return LiveSpectra::pointRange(requestedLines[0][b], lines[0][b], yOfLevel)
+                        .getUnionWith(LiveSpectra::pointRange(requestedLines[1][b], lines[1][b], yOfLevel));
+                },
+                change.lowBand, change.highBand);
+        }
+        requestedLines = lines;
+        for (const auto& strip : lastRepaintArea)
+            repaint(strip);
         shownView = view;
     }
+}
+
+std::array<SpectrumPanel::Bands, 2> SpectrumPanel::currentCurves() const
+{
+    const auto snapshot = plugin.maskSnapshot();
+    const auto scan = plugin.editorFeed().scanPosition.load();
+    const auto mode = maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
+    const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
+    return {maskCurveDb(snapshot.mask.get(), true, scan, mode, depth),
+            maskCurveDb(snapshot.mask.get(), false, scan, mode, depth)};
 }
 
 juce::Colour SpectrumPanel::spectrogramColour(float levelDb)
@@ -331,16 +354,13 @@ void SpectrumPanel::drawEqCurve(juce::Graphics& g)
         g.drawHorizontalLine(static_cast<int>(yForCurveLevel(static_cast<float>(level))), x0, x0 + w);
     }
 
-    const auto snapshot = plugin.maskSnapshot();
-    const auto scan = plugin.editorFeed().scanPosition.load();
-    const auto mode = maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
-    const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
-
-    const auto right = bandPath(maskCurveDb(snapshot.mask.get(), false, scan, mode, depth), true);
+    // A display that has not ticked yet (an off-screen snapshot) draws the mask as it is now.
+    const auto drawn = curvesTicked ? curves : currentCurves();
+    const auto right = bandPath(drawn[1], true);
     g.setColour(Palette::withAlphaByte(Palette::orange, 204));
     g.strokePath(right, juce::PathStrokeType(2.0f));
 
-    const auto left = bandPath(maskCurveDb(snapshot.mask.get(), true, scan, mode, depth), true);
+    const auto left = bandPath(drawn[0], true);
     const auto zeroY = yForCurveLevel(0.0f);
     auto area = left;
     area.lineTo(xForFrequency(bandFrequency(SpectrumAnalyser::numBands - 1)), zeroY);

@@ -71,7 +71,7 @@ public:
     // Repaints asked for by the timer, so tests can check that a still display costs nothing.
     int getRepaintRequests() const { return repaintRequests; }
     // The part of the display the timer last asked to repaint.
-    juce::Rectangle<int> getLastRepaintArea() const { return lastRepaintArea; }
+    const juce::RectangleList<int>& getLastRepaintArea() const { return lastRepaintArea; }
 
 private:
     int currentView() const;
@@ -80,6 +80,8 @@ private:
     void drawSpectra(juce::Graphics& g);
     void drawSpectrogram(juce::Graphics& g);
     juce::Path bandPath(const Bands& levels, bool curveAxis) const;
+    // The mask's curves for the left and right planes, as the EQ Curve view draws them now.
+    std::array<Bands, 2> currentCurves() const;
 
     EditorConnection& plugin;
     LiveSpectra& spectra;
@@ -90,13 +92,19 @@ private:
     juce::Rectangle<float> plotArea;
     Bands inputBands{};
     Bands outputBands{};
+    // The curves the last tick computed, which the EQ Curve view draws, so a repaint shows just what the
+    // tick asked to repaint for (the scan may have moved since).
+    std::array<Bands, 2> curves{};
+    bool curvesTicked = false;
+    // The two lines (curves, or input and output spectra) as last asked to be drawn.
+    std::array<Bands, 2> requestedLines{};
     juce::Image spectrogram{juce::Image::ARGB, spectrogramWidth, spectrogramHeight, true};
     int spectrogramColumn = 0;
     int sameColumns = 0;
     int shownView = -1;
     ShownValues shown;
     int repaintRequests = 0;
-    juce::Rectangle<int> lastRepaintArea;
+    juce::RectangleList<int> lastRepaintArea;
 
     int backdropView = -1;
 

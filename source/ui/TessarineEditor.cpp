@@ -35,6 +35,7 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
     frameClock.add([this] { visualiserPanel.timerCallback(); });
     frameClock.add([&eq] { eq.display.timerCallback(); });
     frameClock.add([&eq] { eq.timerCallback(); }, 2);
+    frameClock.add([this] { followPointer(); }, 4);
     if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
     {
         frameClock.add([this] { fillEmbeddingWindow(); }, 15);
@@ -275,6 +276,16 @@ void TessarineEditor::parentSizeChanged()
     if (const auto* parent = getParentComponent(); parent != nullptr && !parent->getLocalBounds().isEmpty())
         if (getBounds() != parent->getLocalBounds())
             setBounds(parent->getLocalBounds());
+}
+
+void TessarineEditor::followPointer()
+{
+    // Where the pointer was at its last event: asks the window system nothing.
+    const auto over = isMouseOverOrDragging(true);
+    if (over && tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow>(this);
+    else if (!over && tooltipWindow != nullptr)
+        tooltipWindow.reset();
 }
 
 void TessarineEditor::fillEmbeddingWindow()

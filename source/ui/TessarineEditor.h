@@ -15,6 +15,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -57,16 +58,21 @@ public:
     SpectrumPanel& getVisualiserPanel() { return visualiserPanel; }
     const std::vector<std::unique_ptr<juce::Component>>& getSidePanels() const { return sidePanels; }
     const CachedLayer& getBackdrop() const { return backdrop; }
+    // The window that shows tooltips, while the pointer is over the editor.
+    const juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
 
 private:
     void fillEmbeddingWindow();
+    void followPointer();
     bool isCornerEvent(const juce::MouseEvent& e) const;
     static void paintPanelBackdrops(juce::Graphics& g, const juce::Component& parent);
 
     EditorFeed::TapReader tapReader;
     LiveSpectra spectra;
     DarkLookAndFeel darkLookAndFeel;
-    juce::TooltipWindow tooltipWindow{this};
+    // Only while the pointer is over the editor: it asks the window system where the pointer is eight times a
+    // second, which an open editor nobody points at need not pay for.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Component content;
     std::unique_ptr<AboutPanel> aboutPanel;
     ImagePanel imagePanel;

@@ -133,6 +133,38 @@ for i in "${!modes_points[@]}"; do
 done
 echo "MODES panel as before the dialog at ${#modes_points[@]} points"
 
+# A tooltip: resting on the MODES panel's RESET button brings up its tip beside the pointer, and it goes when
+# the pointer leaves the window (the editor runs its tooltip window only while the pointer is over it).
+read -r rx ry <<<"$(design_point 680 453)"
+# Where the tip shows, left of the button (whose own highlight is no tip) and around the pointer's height.
+read -r tx ty <<<"$(design_point 300 420)"
+tip_size=$(awk -v s="$scale" 'BEGIN { printf "%dx%d", 345 * s, 50 * s }')
+tip_area() { # screenshot out
+    convert "$1" -crop "$tip_size+$tx+$ty" +repage "$2"
+}
+changed_pixels() { # a b -> how many pixels differ
+    compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+tip_area "$work/screen.png" "$work/tip-before.png"
+xdotool mousemove --sync "$rx" "$ry"
+sleep 0.3
+xdotool mousemove --sync $((rx + 2)) "$ry"
+sleep 2
+import -window root "$work/tip.png" || fail "screenshot failed"
+[ -n "$shot_out" ] && cp "$work/tip.png" "${shot_out%.png}-tooltip.png"
+tip_area "$work/tip.png" "$work/tip-shown.png"
+shown=$(changed_pixels "$work/tip-before.png" "$work/tip-shown.png")
+[ "${shown:-0}" -gt 400 ] || fail "no tooltip under the pointer on the RESET button ($shown pixels changed)"
+# Out of the window: beside it, on the side the screen has room.
+if [ "$X" -gt 10 ]; then outside_x=$((X - 5)); else outside_x=$((X + WIDTH + 5)); fi
+xdotool mousemove --sync "$outside_x" "$Y"
+sleep 1
+import -window root "$work/tip-gone.png" || fail "screenshot failed"
+tip_area "$work/tip-gone.png" "$work/tip-after.png"
+left=$(changed_pixels "$work/tip-before.png" "$work/tip-after.png")
+[ "${left:-1}" -lt 20 ] || fail "the tooltip stayed up after the pointer left the window ($left pixels changed)"
+echo "tooltip shown on hover ($shown pixels), gone when the pointer left ($left pixels)"
+
 # Asked for more than the screen has room for, the window stays within it (the screen is 1600 x 1200).
 xdotool windowsize "$window" 1590 1190
 sleep 1

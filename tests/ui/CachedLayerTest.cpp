@@ -43,12 +43,14 @@ std::pair<int, double> differences(const juce::Image& a, const juce::Image& b)
     return {largest, sum / (3.0 * a.getWidth() * a.getHeight())};
 }
 
-juce::Image render(float scale, juce::Point<float> offset, CachedLayer* layer)
+juce::Image render(float scale, juce::Point<float> offset, CachedLayer* layer,
+                   const juce::RectangleList<int>& clip = juce::Rectangle<int>(0, 0, 200, 100))
 {
     juce::Image canvas(juce::Image::RGB, juce::roundToInt(200 * scale), juce::roundToInt(100 * scale), true);
     juce::Graphics g(canvas);
     g.addTransform(juce::AffineTransform::translation(offset).scaled(scale));
     g.fillAll(juce::Colour(0xff22252bu));
+    g.reduceClipRegion(clip);
     if (layer != nullptr)
         layer->draw(g, {0, 0, 160, 80}, drawSample);
     else
@@ -59,21 +61,31 @@ juce::Image render(float scale, juce::Point<float> offset, CachedLayer* layer)
 
 TEST(CachedLayerTest, LooksLikeTheDrawingAtEveryScaleAndPosition)
 {
+    // What a window repaints when a few scattered things move: the copy must fill each strip and nothing
+    // else.
+    juce::RectangleList<int> strips;
+    for (const auto& r : {juce::Rectangle<int>(12, 3, 9, 70), juce::Rectangle<int>(60, 30, 90, 7),
+                          juce::Rectangle<int>(100, 60, 40, 35)})
+        strips.add(r);
+    const juce::RectangleList<int> everything(juce::Rectangle<int>(0, 0, 200, 100));
     struct Case
     {
         float scale;
         juce::Point<float> offset;
         int largest; // difference in any channel of any pixel
+        const juce::RectangleList<int>& clip;
     };
     // Compositing a layer rounds premultiplied edges once more than drawing straight onto the canvas. Off the
     // pixel grid (0.75 x (10, 6) starts at 7.5, 4.5) the copy is interpolated into place: edges soften a
     // little, but nothing moves.
-    for (const auto& c : {Case{1.0f, {0.0f, 0.0f}, 3}, Case{2.0f, {3.0f, 5.0f}, 3},
-                          Case{1.5f, {14.0f, 98.0f}, 3}, Case{0.75f, {10.0f, 6.0f}, 100}})
+    for (const auto& c : {Case{1.0f, {0.0f, 0.0f}, 3, everything}, Case{2.0f, {3.0f, 5.0f}, 3, everything},
+                          Case{1.5f, {14.0f, 98.0f}, 3, everything},
+                          Case{0.75f, {10.0f, 6.0f}, 100, everything}, Case{1.0f, {0.0f, 0.0f}, 3, strips},
+                          Case{2.0f, {3.0f, 5.0f}, 3, strips}, Case{1.5f, {14.0f, 98.0f}, 3, strips}})
     {
         CachedLayer layer;
-        const auto direct = render(c.scale, c.offset, nullptr);
-        const auto cached = render(c.scale, c.offset, &layer);
+        const auto direct = render(c.scale, c.offset, nullptr, c.clip);
+        const auto cached = render(c.scale, c.offset, &layer, c.clip);
         const auto [largest, mean] = differences(direct, cached);
         EXPECT_LE(largest, c.largest) << "scale " << c.scale;
         EXPECT_LE(mean, 1.0) << "scale " << c.scale;

@@ -1,6 +1,7 @@
 // The header: its layout, the meters' ballistics, the peak taps it drains, and the maker's link.
 #include "support/TestSupport.h"
 #include "ui/HeaderBar.h"
+#include "PanelTestSupport.h"
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,46 @@ TEST_F(HeaderBarTest, MeterBarsAreDrawnToTheirLevel)
     EXPECT_GT(image.getPixelAt(170, upper).getRed(), 0x80) << "filled at 85 %";
     EXPECT_LT(image.getPixelAt(190, upper).getRed(), 0x40) << "empty at 95 %";
     EXPECT_LT(image.getPixelAt(20, lower).getRed(), 0x40) << "-60 dB shows an empty bar";
+}
+
+TEST_F(HeaderBarTest, AMovingMeterRepaintsOnlyBetweenItsOldAndNewEnds)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<float, float>> before; // peaks pushed first
+        std::pair<float, float> next;
+        bool narrow;
+    };
+    // A peak, then a steady lower level until the held peak's time is up: the next tick only moves the hold.
+    std::vector<std::pair<float, float>> holdRunsOut{{0.5f, 0.5f}};
+    holdRunsOut.insert(holdRunsOut.end(), 30, {0.4f, 0.3f});
+    const std::vector<Case> cases{
+        {"a small rise", {{0.3f, 0.3f}}, {0.33f, 0.31f}, true},
+        {"a fall below a held peak", {{0.5f, 0.5f}}, {0.0f, 0.0f}, true},
+        {"the hold falling after its time", holdRunsOut, {0.4f, 0.3f}, true},
+        {"from silence to full scale", {}, {1.0f, 0.7f}, false},
+        {"one channel only", {{0.2f, 0.0f}}, {0.0f, 0.6f}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LevelMeter meter;
+        meter.setBounds(0, 0, 300, 40);
+        for (const auto& [a, b] : c.before)
+            meter.pushPeaks(a, b);
+        const auto before = meter.createComponentSnapshot(meter.getLocalBounds(), true, 1.0f);
+        const auto requests = meter.getRepaintRequests();
+        meter.pushPeaks(c.next.first, c.next.second);
+        ASSERT_EQ(meter.getRepaintRequests(), requests + 1);
+        const auto area = meter.getLastRepaintArea();
+        EXPECT_LE(area.getHeight(), 22) << "only the bars' rows";
+        if (c.narrow)
+        {
+            EXPECT_LT(area.getWidth(), 60);
+        }
+        EXPECT_EQ(PanelTestSupport::pixelsAPartialRepaintGetsWrong(meter, before, area), 0);
+    }
 }
 
 TEST_F(HeaderBarTest, EachTickDrainsThePeakTaps)

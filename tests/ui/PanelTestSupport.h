@@ -65,6 +65,22 @@ inline int countDifferingPixels(const juce::Image& a, const juce::Image& b)
     return n;
 }
 
+// Pixels wrong after a repaint of only `area` over the picture the component showed before, as the window
+// does it (cleared, then painted under that clip), against a repaint of all of it.
+inline int pixelsAPartialRepaintGetsWrong(juce::Component& component, juce::Image before,
+                                          const juce::RectangleList<int>& area)
+{
+    for (const auto& r : area)
+        before.clear(r);
+    {
+        juce::Graphics g(before);
+        g.reduceClipRegion(area);
+        component.paintEntireComponent(g, false);
+    }
+    return countDifferingPixels(before,
+                                component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f));
+}
+
 // A mouse-up on the component at pos, as JUCE would deliver it.
 inline juce::MouseEvent mouseUpAt(juce::Component& component, juce::Point<float> pos, bool dragged)
 {

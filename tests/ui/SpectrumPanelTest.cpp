@@ -335,41 +335,50 @@ TEST_F(SpectrumPanelTest, EqCurveFollowsTheScanPositionAcrossThePicture)
 TEST_F(SpectrumPanelTest, AMovingScanRepaintsOnlyWhereTheCurveMoved)
 {
     // A diagonal line: each column lights one row, so a step of the scan moves the curves at a few bands.
-    loadPicture(TestSupport::makePicture(160, 120,
-                                         [](juce::Graphics& g)
-                                         {
-                                             g.fillAll(juce::Colours::black);
-                                             g.setColour(juce::Colours::white);
-                                             g.drawLine(0.0f, 119.0f, 159.0f, 0.0f, 3.0f);
-                                         }));
+    const auto diagonal = TestSupport::makePicture(160, 120,
+                                                   [](juce::Graphics& g)
+                                                   {
+                                                       g.fillAll(juce::Colours::black);
+                                                       g.setColour(juce::Colours::white);
+                                                       g.drawLine(0.0f, 119.0f, 159.0f, 0.0f, 3.0f);
+                                                   });
+    // Dark to light from left to right: a step of the scan moves the whole curve a little.
+    const auto ramp =
+        TestSupport::makePicture(160, 120,
+                                 [](juce::Graphics& g)
+                                 {
+                                     g.setGradientFill(juce::ColourGradient::horizontal(
+                                         juce::Colour(0xff202020u), 0.0f, juce::Colours::white, 160.0f));
+                                     g.fillAll();
+                                 });
     struct Case
     {
+        const char* name;
+        const juce::MemoryBlock& picture;
         float from;
         float to;
-        bool narrow;
+        bool narrow; // a strip of the plot's width
+        bool thin;   // a band of the plot's height
     };
-    // A frame's step, and a jump.
-    for (const auto& c : {Case{0.30f, 0.31f, true}, Case{0.2f, 0.7f, false}})
+    for (const auto& c : {Case{"a frame's step on a line", diagonal, 0.30f, 0.31f, true, false},
+                          Case{"a jump on a line", diagonal, 0.2f, 0.7f, false, false},
+                          Case{"a frame's step on a ramp", ramp, 0.50f, 0.505f, false, true}})
     {
-        SCOPED_TRACE(juce::String(c.from) + " to " + juce::String(c.to));
+        SCOPED_TRACE(c.name);
+        loadPicture(c.picture);
         processor.editorFeed().scanPosition = c.from;
         frame();
-        auto partly = render();
+        const auto before = render();
         processor.editorFeed().scanPosition = c.to;
-        const auto before = panel->getRepaintRequests();
+        const auto requests = panel->getRepaintRequests();
         frame();
-        ASSERT_EQ(panel->getRepaintRequests(), before + 1);
-        const auto area = panel->getLastRepaintArea();
-        if (c.narrow)
-        {
-            EXPECT_LT(area.getWidth(), panel->getPlotArea().getWidth() / 3.0f);
-        }
-        {
-            juce::Graphics g(partly);
-            g.reduceClipRegion(area);
-            panel->paintEntireComponent(g, false);
-        }
-        EXPECT_EQ(PanelTestSupport::countDifferingPixels(partly, render()), 0);
+        ASSERT_EQ(panel->getRepaintRequests(), requests + 1);
+        const auto area = panel->getLastRepaintArea().getBounds();
+        const auto plot = panel->getPlotArea();
+        EXPECT_EQ(static_cast<float>(area.getWidth()) < plot.getWidth() / 3.0f, c.narrow) << area.toString();
+        EXPECT_EQ(static_cast<float>(area.getHeight()) < plot.getHeight() / 3.0f, c.thin) << area.toString();
+        EXPECT_EQ(
+            PanelTestSupport::pixelsAPartialRepaintGetsWrong(*panel, before, panel->getLastRepaintArea()), 0);
     }
 }
 

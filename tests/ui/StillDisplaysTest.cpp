@@ -1,5 +1,6 @@
 // The editor's moving displays ask for a repaint only when their picture changes: with nothing playing and
 // nothing touched, an open editor costs next to nothing; sound, a parameter or a new view redraws them.
+#include "PanelTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/EqDisplay.h"
 #include "ui/LiveSpectra.h"
@@ -24,6 +25,37 @@ struct StillDisplaysTest : ::testing::Test
     TessarineProcessor processor;
     // The editor these views sit in holds one while open.
     EditorFeed::TapReader editorOpen{processor.editorFeed()};
+};
+
+// The two displays of the output spectrum, the EQ display and the visualiser's Spectrum view, on a processor
+// of their own: `name` picks the one the test looks at.
+struct SpectrumDisplay
+{
+    explicit SpectrumDisplay(const char* name) : isEq(juce::String(name) == "eq display")
+    {
+        TestSupport::setParameter(p, "view", 1.0f);
+        TestSupport::prepare(p, 48000.0);
+        display.setBounds(0, 0, 351, 101);
+        panel.setBounds(0, 0, 711, 174);
+    }
+    void tick()
+    {
+        spectra.nextFrame();
+        isEq ? display.timerCallback() : panel.timerCallback();
+    }
+    int repaints() const { return isEq ? display.getRepaintRequests() : panel.getRepaintRequests(); }
+    juce::RectangleList<int> area() const
+    {
+        return isEq ? display.getLastRepaintArea() : panel.getLastRepaintArea();
+    }
+    juce::Component& component() { return isEq ? static_cast<juce::Component&>(display) : panel; }
+
+    const bool isEq;
+    TessarineProcessor p;
+    const EditorFeed::TapReader editorOpen{p.editorFeed()};
+    LiveSpectra spectra{p};
+    EqDisplay display{p, spectra};
+    SpectrumPanel panel{p, spectra};
 };
 
 struct DisplayCase
@@ -62,7 +94,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
         std::unique_ptr<juce::Component> component;
         std::function<void()> tick;
         std::function<int()> repaints;
-        std::function<juce::Rectangle<int>()> lastArea;
+        std::function<juce::RectangleList<int>()> lastArea;
         if (juce::String(c.name) == "eq display")
         {
             auto* display = new EqDisplay(p, spectra);
@@ -104,7 +136,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
         // A node or the view changes everything drawn, not a strip of it.
         if (juce::String(c.changeId) != "mask_mode")
         {
-            EXPECT_EQ(lastArea(), component->getLocalBounds());
+            EXPECT_TRUE(lastArea().containsRectangle(component->getLocalBounds()));
         }
 
         if (juce::String(c.changeId) != "view")
@@ -131,18 +163,7 @@ TEST_F(StillDisplaysTest, ASteadyToneSettlesTheSpectrumDisplays)
     for (const auto* name : {"eq display", "spectrum view"})
     {
         SCOPED_TRACE(name);
-        TessarineProcessor p;
-        const EditorFeed::TapReader editorOpenOnP(p.editorFeed());
-        TestSupport::setParameter(p, "view", 1.0f);
-        TestSupport::prepare(p, 48000.0);
-        LiveSpectra spectra(p);
-        EqDisplay display(p, spectra);
-        SpectrumPanel panel(p, spectra);
-        display.setBounds(0, 0, 230, 90);
-        panel.setBounds(0, 0, 700, 200);
-        const auto isEq = juce::String(name) == "eq display";
-        const auto repaints = [&]
-        { return isEq ? display.getRepaintRequests() : panel.getRepaintRequests(); };
+        SpectrumDisplay d(name);
 
         // A frame of a continuous 1 kHz tone per tick, as the editor's timer sees it at 48 kHz.
         constexpr int frame = 1600;
@@ -154,14 +175,47 @@ TEST_F(StillDisplaysTest, ASteadyToneSettlesTheSpectrumDisplays)
             TestSupport::Signal block(2);
             for (size_t c = 0; c < 2; ++c)
                 block[c].assign(tone[c].begin() + i * frame, tone[c].begin() + (i + 1) * frame);
-            TestSupport::process(p, block, {400});
-            spectra.nextFrame();
-            isEq ? display.timerCallback() : panel.timerCallback();
+            TestSupport::process(d.p, block, {400});
+            d.tick();
             if (i == frames - 31)
-                settled = repaints();
+                settled = d.repaints();
         }
         EXPECT_GT(settled, 1) << "the tone never reached the display";
-        EXPECT_LE(repaints() - settled, 1) << "a steady tone keeps redrawing";
+        EXPECT_LE(d.repaints() - settled, 1) << "a steady tone keeps redrawing";
+    }
+}
+
+// A spectrum that moves repaints where it moved, and that repaint alone leaves the picture a full one draws.
+TEST_F(StillDisplaysTest, ChangingSpectraRepaintOnlyWhereTheyMoved)
+{
+    for (const auto* name : {"eq display", "spectrum view"})
+    {
+        SCOPED_TRACE(name);
+        SpectrumDisplay d(name);
+        TestSupport::process(d.p, TestSupport::makeSine(2, 8192, 1000.0, 48000.0, 0.25f), {512});
+        for (int i = 0; i < 5; ++i)
+            d.tick();
+        struct Case
+        {
+            const char* name;
+            TestSupport::Signal sound;
+        };
+        // Noise moves the lowest and highest bands too, whose fill reaches the plot's corners.
+        for (const auto& c : {Case{"quieter", TestSupport::makeSine(2, 4096, 1000.0, 48000.0, 0.1f)},
+                              Case{"higher", TestSupport::makeSine(2, 4096, 1500.0, 48000.0, 0.25f)},
+                              Case{"noise", TestSupport::makeNoise(2, 4096, 0.5f, 7)},
+                              Case{"silence", TestSupport::makeSine(2, 4096, 1000.0, 48000.0, 0.0f)}})
+        {
+            SCOPED_TRACE(c.name);
+            auto& component = d.component();
+            const auto before = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+            TestSupport::process(d.p, c.sound, {512});
+            const auto requests = d.repaints();
+            d.tick();
+            ASSERT_EQ(d.repaints(), requests + 1);
+            EXPECT_LT(d.area().getBounds().getHeight(), component.getHeight()) << "the whole display";
+            EXPECT_EQ(PanelTestSupport::pixelsAPartialRepaintGetsWrong(component, before, d.area()), 0);
+        }
     }
 }
 
