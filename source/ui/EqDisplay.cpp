@@ -63,17 +63,16 @@ void EqDisplay::timerCallback()
     {
         ++repaintRequests;
         const auto yOfLevel = [this](float level) { return yForSpectrumLevel(level); };
-        lastRepaintArea =
-            change.whole
-                ? juce::RectangleList<int>(getLocalBounds())
-                : LiveSpectra::plotStrips(
-                      plotArea, [this](int band) { return xForFrequency(spectra.bandFrequency(band)); },
-                      [this, &yOfLevel](int band)
-                      {
-                          const auto b = static_cast<size_t>(band);
-                          return LiveSpectra::pointRange(requestedBands[b], outputBands[b], yOfLevel);
-                      },
-                      change.lowBand, change.highBand);
+        lastRepaintArea = change.whole ? juce::RectangleList<int>(getLocalBounds())
+                                       : LiveSpectra::plotStrips(
+                                             plotArea, [this](int band) { return xOfBand(band); },
+                                             [this, &yOfLevel](int band)
+                                             {
+                                                 const auto b = static_cast<size_t>(band);
+                                                 return LiveSpectra::pointRange(requestedBands[b],
+                                                                                outputBands[b], yOfLevel);
+                                             },
+                                             change.lowBand, change.highBand);
         requestedBands = outputBands;
         for (const auto& strip : lastRepaintArea)
             repaint(strip);
@@ -128,7 +127,7 @@ juce::Point<float> EqDisplay::handleCentre(int node) const
         clampTo(yForGain(gain), plotArea.getY() + handleMargin, plotArea.getBottom() - handleMargin)};
 }
 
-const juce::Path& EqDisplay::responseCurve()
+const EqDisplay::ResponseShapes& EqDisplay::responseCurve()
 {
     std::vector<double> madeFor{plotArea.getX(), plotArea.getY(), plotArea.getWidth(), plotArea.getHeight(),
                                 sampleRate()};
@@ -136,13 +135,13 @@ const juce::Path& EqDisplay::responseCurve()
         for (const auto* value : values)
             madeFor.push_back(value != nullptr ? value->load() : 0.0);
     if (madeFor == responseMadeFor)
-        return responsePath;
+        return response;
     responseMadeFor = std::move(madeFor);
 
     const auto x0 = plotArea.getX();
     const auto w = plotArea.getWidth();
     const auto segments = std::max(8, static_cast<int>(w / 2.0f));
-    responsePath.clear();
+    juce::Path line;
     for (int i = 0; i <= segments; ++i)
     {
         const auto x = x0 + static_cast<float>(i) * w / static_cast<float>(segments);
@@ -150,11 +149,18 @@ const juce::Path& EqDisplay::responseCurve()
                                             LogFrequencyAxis::frequencyAt(static_cast<double>((x - x0) / w)));
         const juce::Point<float> point(x, yForGain(responseDb(frequency)));
         if (i == 0)
-            responsePath.startNewSubPath(point);
+            line.startNewSubPath(point);
         else
-            responsePath.lineTo(point);
+            line.lineTo(point);
     }
-    return responsePath;
+    const auto zeroY = yForGain(0.0);
+    response.area = line;
+    response.area.lineTo(x0 + w, zeroY);
+    response.area.lineTo(x0, zeroY);
+    response.area.closeSubPath();
+    // Stroking is most of the cost of drawing the curve, and repaints of the moving spectrum redraw it.
+    juce::PathStrokeType(2.0f).createStrokedPath(response.outline, line);
+    return response;
 }
 
 double EqDisplay::responseDb(double frequencyHz) const
@@ -350,19 +356,23 @@ void EqDisplay::paintOverBackdrop(juce::Graphics& g)
         g.reduceClipRegion(plotArea.toNearestInt());
         for (const auto gainDb : {-12, 0, 12})
             g.excludeClipRegion(gainLabelArea(gainDb).getSmallestIntegerContainer());
+        // A repaint of a strip draws only the stretch of the line that crosses it.
+        const auto clip = g.getClipBounds().toFloat();
+        const auto [first, last] = LiveSpectra::bandsAcross(clip.getX(), clip.getRight(),
+                                                            [this](int band) { return xOfBand(band); });
         juce::Path spectrum;
-        for (int j = 0; j < SpectrumAnalyser::numBands; ++j)
+        for (int j = first; j <= last; ++j)
         {
-            const juce::Point<float> point(xForFrequency(spectra.bandFrequency(j)),
+            const juce::Point<float> point(xOfBand(j),
                                            yForSpectrumLevel(outputBands[static_cast<size_t>(j)]));
-            if (j == 0)
+            if (j == first)
                 spectrum.startNewSubPath(point);
             else
                 spectrum.lineTo(point);
         }
         auto area = spectrum;
-        area.lineTo(x0 + w, y0 + h);
-        area.lineTo(x0, y0 + h);
+        area.lineTo(xOfBand(last), y0 + h);
+        area.lineTo(xOfBand(first), y0 + h);
         area.closeSubPath();
         g.setGradientFill(juce::ColourGradient::vertical(Palette::textDim.withAlpha(0.4f), y0,
                                                          Palette::textDim.withAlpha(0.04f), y0 + h));
@@ -371,21 +381,19 @@ void EqDisplay::paintOverBackdrop(juce::Graphics& g)
         g.strokePath(spectrum, juce::PathStrokeType(1.0f));
     }
 
-    const auto& curve = responseCurve();
-    const auto zeroY = yForGain(0.0);
-    auto curveArea = curve;
-    curveArea.lineTo(x0 + w, zeroY);
-    curveArea.lineTo(x0, zeroY);
-    curveArea.closeSubPath();
+    const auto& shapes = responseCurve();
     g.setColour(Palette::withAlphaByte(Palette::accent, 41));
-    g.fillPath(curveArea);
+    g.fillPath(shapes.area);
     g.setColour(Palette::accent.brighter(0.35f));
-    g.strokePath(curve, juce::PathStrokeType(2.0f));
+    g.fillPath(shapes.outline);
 
     const auto numberFont = makeUiFont(10.0f, juce::Font::bold);
     for (int node = 0; node < numNodes; ++node)
     {
         const auto centre = handleCentre(node);
+        if (!g.clipRegionIntersects(
+                juce::Rectangle<float>(28.0f, 28.0f).withCentre(centre).getSmallestIntegerContainer()))
+            continue;
         const auto selected = node == selectedNode;
         if (selected)
         {

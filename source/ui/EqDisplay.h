@@ -74,9 +74,15 @@ public:
     std::function<void()> onNodeSelected;
 
 private:
-    // The response curve through the plot, made again only when a node or the plot changed: a moving
-    // spectrum repaints often, the curve over it seldom changes.
-    const juce::Path& responseCurve();
+    // The response curve's fill down to 0 dB and its stroked line, made again only when a node or the plot
+    // changed: a moving spectrum repaints often, the curve over it seldom changes.
+    struct ResponseShapes
+    {
+        juce::Path area;
+        juce::Path outline;
+    };
+    const ResponseShapes& responseCurve();
+    float xOfBand(int band) const { return xForFrequency(spectra.bandFrequency(band)); }
     int nodeMode(int node) const;
     double sampleRate() const;
     void selectNode(int node);
@@ -98,7 +104,7 @@ private:
     juce::RectangleList<int> lastRepaintArea;
     // The spectrum as last asked to be drawn.
     std::array<float, SpectrumAnalyser::numBands> requestedBands{};
-    juce::Path responsePath;
+    ResponseShapes response;
     std::vector<double> responseMadeFor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)

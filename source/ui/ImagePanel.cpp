@@ -172,17 +172,26 @@ void ImagePanel::paintOverBackdrop(juce::Graphics& g)
     if (previewImage.isValid())
     {
         const juce::Graphics::ScopedSaveState saved(g);
-        juce::Path clip;
-        clip.addRoundedRectangle(area, 6.0f);
-        g.reduceClipRegion(clip);
+        juce::Path rounded;
+        rounded.addRoundedRectangle(area, 6.0f);
+        // Scaling the picture up on every repaint of the moving line cost more than copying it once scaled.
+        pictureLayer.draw(g, previewArea,
+                          [this, &rounded, area](juce::Graphics& layer)
+                          {
+                              layer.reduceClipRegion(rounded);
+                              // Nearest neighbour keeps every grid cell a sharp block.
+                              layer.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+                              layer.drawImage(previewImage, area, juce::RectanglePlacement::stretchToFit);
+                          });
 
-        // Nearest neighbour keeps every grid cell a sharp block.
-        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-        g.setOpacity(1.0f);
-        g.drawImage(previewImage, area, juce::RectanglePlacement::stretchToFit);
+        // A clip to the rounded corners turns every later fill into edge-table work: only near the ends.
+        const auto sx = px + pw * lastScanPos;
+        if (sx - 6.0f < px + 6.0f || sx + 6.0f > px + pw - 6.0f)
+            g.reduceClipRegion(rounded);
+        else
+            g.reduceClipRegion(previewArea);
 
         // White line and captions with dark edges, so they show on light pictures as well as dark ones.
-        const auto sx = px + pw * lastScanPos;
         g.setColour(Palette::withAlphaByte(Palette::white, 0x2e));
         g.fillRect(sx - 5.0f, py, 10.0f, ph);
         g.setColour(Palette::withAlphaByte(Palette::black, edgeAlpha));
@@ -284,6 +293,7 @@ void ImagePanel::timerCallback()
     if ((snapshot.grid != nullptr) != previewImage.isValid())
         invalidateBackdrop(); // the empty panel's invitation comes or goes
     previewImage = snapshot.grid != nullptr ? makePreviewImage(*snapshot.grid) : juce::Image();
+    pictureLayer.invalidate();
     lastScanPos = position;
     requestRepaint();
 }

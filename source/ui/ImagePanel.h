@@ -70,6 +70,8 @@ private:
 
     EditorConnection& plugin;
     juce::Image previewImage;
+    // The picture scaled into the preview, with its rounded corners.
+    CachedLayer pictureLayer;
     int lastVersion = -1;
     float lastScanPos = 0.0f;
     bool dragOver = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 class EditorConnection;
 
@@ -52,6 +53,21 @@ public:
                            .getSmallestIntegerContainer());
         }
         return strips;
+    }
+    // The bands from which to draw the part of a line between x = left and x = right (a repaint's clip): far
+    // enough past each side that the line's ends, the joins there and a fill's closing edges fall outside.
+    template <typename XOfBand>
+    static std::pair<int, int> bandsAcross(float left, float right, XOfBand&& xOfBand)
+    {
+        constexpr float reach = 8.0f;
+        constexpr int lastBand = SpectrumAnalyser::numBands - 1;
+        auto first = 0;
+        while (first < lastBand && xOfBand(first + 1) <= left - reach)
+            ++first;
+        auto last = lastBand;
+        while (last > first && xOfBand(last - 1) >= right + reach)
+            --last;
+        return {first, last};
     }
     // The range a line's point at a band spans between two frames, from levels through an axis.
     template <typename YOfLevel>

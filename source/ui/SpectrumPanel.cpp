@@ -146,7 +146,7 @@ void SpectrumPanel::timerCallback()
             const auto yOfLevel = [this, view](float level)
             { return view == eqCurveView ? yForCurveLevel(level) : yForSpectrumLevel(level); };
             lastRepaintArea = LiveSpectra::plotStrips(
-                plotArea, [this](int band) { return xForFrequency(spectra.bandFrequency(band)); },
+                plotArea, [this](int band) { return xOfBand(band); },
                 [&](int band)
                 {
                     const auto b = static_cast<size_t>(band);
@@ -233,20 +233,27 @@ SpectrumPanel::Bands SpectrumPanel::maskCurveDb(const ImageEngine::Mask* mask, b
     return levels;
 }
 
-juce::Path SpectrumPanel::bandPath(const Bands& levels, bool curveAxis) const
+juce::Path SpectrumPanel::bandPath(const Bands& levels, bool curveAxis, std::pair<int, int> bands) const
 {
     juce::Path path;
-    for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+    for (int band = bands.first; band <= bands.second; ++band)
     {
         const auto level = levels[static_cast<size_t>(band)];
-        const juce::Point<float> point(xForFrequency(spectra.bandFrequency(band)),
+        const juce::Point<float> point(xOfBand(band),
                                        curveAxis ? yForCurveLevel(level) : yForSpectrumLevel(level));
-        if (band == 0)
+        if (band == bands.first)
             path.startNewSubPath(point);
         else
             path.lineTo(point);
     }
     return path;
+}
+
+std::pair<int, int> SpectrumPanel::bandsShown(const juce::Graphics& g) const
+{
+    // A repaint of a strip draws only the stretch of the lines that crosses it.
+    const auto clip = g.getClipBounds().toFloat();
+    return LiveSpectra::bandsAcross(clip.getX(), clip.getRight(), [this](int band) { return xOfBand(band); });
 }
 
 std::vector<SpectrumPanel::SideLabel> SpectrumPanel::sideFrequencyLabels() const
@@ -344,9 +351,7 @@ void SpectrumPanel::paintBackdrop(juce::Graphics& g) const
 void SpectrumPanel::drawEqCurve(juce::Graphics& g)
 {
     const auto x0 = plotArea.getX();
-    const auto y0 = plotArea.getY();
     const auto w = plotArea.getWidth();
-    const auto h = plotArea.getHeight();
 
     for (const auto level : {-24, -12, 0, 12, 24})
     {
@@ -356,55 +361,57 @@ void SpectrumPanel::drawEqCurve(juce::Graphics& g)
 
     // A display that has not ticked yet (an off-screen snapshot) draws the mask as it is now.
     const auto drawn = curvesTicked ? curves : currentCurves();
-    const auto right = bandPath(drawn[1], true);
+    const auto bands = bandsShown(g);
+    const auto right = bandPath(drawn[1], true, bands);
     g.setColour(Palette::withAlphaByte(Palette::orange, 204));
     g.strokePath(right, juce::PathStrokeType(2.0f));
 
-    const auto left = bandPath(drawn[0], true);
+    const auto left = bandPath(drawn[0], true, bands);
     const auto zeroY = yForCurveLevel(0.0f);
     auto area = left;
-    area.lineTo(xForFrequency(bandFrequency(SpectrumAnalyser::numBands - 1)), zeroY);
-    area.lineTo(xForFrequency(bandFrequency(0)), zeroY);
+    area.lineTo(xOfBand(bands.second), zeroY);
+    area.lineTo(xOfBand(bands.first), zeroY);
     area.closeSubPath();
     g.setColour(Palette::withAlphaByte(Palette::cyan, 31));
     g.fillPath(area);
     g.setColour(Palette::cyan);
     g.strokePath(left, juce::PathStrokeType(2.0f));
 
+    drawLineNames(g, {{"LEFT", Palette::cyan, 0.0f}, {"RIGHT", Palette::orange, 34.0f}});
+}
+
+void SpectrumPanel::drawLineNames(juce::Graphics& g, std::initializer_list<LineName> names) const
+{
+    // Laying out text costs more than most strips a repaint covers: skip names the clip misses.
+    const auto area = plotArea.reduced(6.0f);
+    if (!g.clipRegionIntersects(area.withSize(130.0f, 16.0f).getSmallestIntegerContainer()))
+        return;
     g.setFont(makeUiFont(10.0f, juce::Font::bold));
-    g.setColour(Palette::cyan);
-    g.drawText("LEFT", juce::Rectangle<float>(x0 + 6.0f, y0 + 6.0f, w - 12.0f, h - 12.0f),
-               juce::Justification::topLeft, false);
-    g.setColour(Palette::orange);
-    g.drawText("RIGHT", juce::Rectangle<float>(x0 + 40.0f, y0 + 6.0f, w - 12.0f, h - 12.0f),
-               juce::Justification::topLeft, false);
+    for (const auto& name : names)
+    {
+        g.setColour(name.colour);
+        g.drawText(name.text, area.withTrimmedLeft(name.indent), juce::Justification::topLeft, false);
+    }
 }
 
 void SpectrumPanel::drawSpectra(juce::Graphics& g)
 {
-    const auto x0 = plotArea.getX();
     const auto y0 = plotArea.getY();
-    const auto w = plotArea.getWidth();
     const auto h = plotArea.getHeight();
 
-    auto input = bandPath(inputBands, false);
-    input.lineTo(x0 + w, y0 + h);
-    input.lineTo(x0, y0 + h);
+    const auto bands = bandsShown(g);
+    auto input = bandPath(inputBands, false, bands);
+    input.lineTo(xOfBand(bands.second), y0 + h);
+    input.lineTo(xOfBand(bands.first), y0 + h);
     input.closeSubPath();
     g.setGradientFill(juce::ColourGradient::vertical(Palette::withAlphaByte(Palette::textDim, 115), y0,
                                                      Palette::withAlphaByte(Palette::textDim, 13), y0 + h));
     g.fillPath(input);
 
     g.setColour(Palette::orange);
-    g.strokePath(bandPath(outputBands, false), juce::PathStrokeType(1.6f));
+    g.strokePath(bandPath(outputBands, false, bands), juce::PathStrokeType(1.6f));
 
-    g.setFont(makeUiFont(10.0f, juce::Font::bold));
-    g.setColour(Palette::textDim);
-    g.drawText("INPUT", juce::Rectangle<float>(x0 + 6.0f, y0 + 6.0f, w - 12.0f, h - 12.0f),
-               juce::Justification::topLeft, false);
-    g.setColour(Palette::orange);
-    g.drawText("OUTPUT", juce::Rectangle<float>(x0 + 52.0f, y0 + 6.0f, w - 12.0f, h - 12.0f),
-               juce::Justification::topLeft, false);
+    drawLineNames(g, {{"INPUT", Palette::textDim, 0.0f}, {"OUTPUT", Palette::orange, 46.0f}});
 }
 
 void SpectrumPanel::drawSpectrogram(juce::Graphics& g)

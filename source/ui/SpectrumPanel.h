@@ -11,6 +11,8 @@
 
 #include <array>
 #include <atomic>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class EditorConnection;
@@ -79,7 +81,19 @@ private:
     void drawEqCurve(juce::Graphics& g);
     void drawSpectra(juce::Graphics& g);
     void drawSpectrogram(juce::Graphics& g);
-    juce::Path bandPath(const Bands& levels, bool curveAxis) const;
+    // The names of the lines a view draws, at the plot's top left, each this far right of the first.
+    struct LineName
+    {
+        const char* text;
+        juce::Colour colour;
+        float indent;
+    };
+    void drawLineNames(juce::Graphics& g, std::initializer_list<LineName> names) const;
+    // A line through bands first..last of these levels.
+    juce::Path bandPath(const Bands& levels, bool curveAxis, std::pair<int, int> bands) const;
+    // The bands to draw for what g's clip shows of the plot.
+    std::pair<int, int> bandsShown(const juce::Graphics& g) const;
+    float xOfBand(int band) const { return xForFrequency(spectra.bandFrequency(band)); }
     // The mask's curves for the left and right planes, as the EQ Curve view draws them now.
     std::array<Bands, 2> currentCurves() const;
 

@@ -159,6 +159,27 @@ TEST_F(ImagePanelTest, ScanLineAndCaptionsAreDrawnOverThePicture)
     EXPECT_GT(countPixels(image, lowCaption, [](juce::Colour c) { return c.getBrightness() > 0.3f; }), 5);
 }
 
+TEST_F(ImagePanelTest, TheScanLineKeepsToThePicturesRoundedCorners)
+{
+    panel->loadFile(files.write("colours.png", colourfulPicture()));
+    processor.editorFeed().scanPosition = 0.5f;
+    settle();
+    const auto away = snapshot();
+    const auto area = panel->getPreviewArea();
+    // The outermost pixel of each corner lies outside the rounded outline; the line at that edge must not
+    // light it.
+    for (const auto& [position, corner] :
+         {std::pair{0.0f, area.getTopLeft()}, std::pair{1.0f, area.getTopRight() - juce::Point<int>(1, 0)},
+          std::pair{0.0f, area.getBottomLeft() - juce::Point<int>(0, 1)},
+          std::pair{1.0f, area.getBottomRight() - juce::Point<int>(1, 1)}})
+    {
+        SCOPED_TRACE(corner.toString());
+        processor.editorFeed().scanPosition = position;
+        panel->timerCallback();
+        EXPECT_EQ(snapshot().getPixelAt(corner.x, corner.y), away.getPixelAt(corner.x, corner.y));
+    }
+}
+
 TEST_F(ImagePanelTest, PlaceholderWithoutPicture)
 {
     panel->timerCallback();
