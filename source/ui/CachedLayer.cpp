@@ -37,8 +37,7 @@ void CachedLayer::draw(juce::Graphics& g, juce::Rectangle<int> area, const Paint
         g.drawImageTransformed(part, juce::AffineTransform::scale(1.0f / scale)
                                          .translated(static_cast<float>(at.x), static_cast<float>(at.y)));
     };
-    const auto pixelsPerUnit = static_cast<int>(scale);
-    if (static_cast<float>(pixelsPerUnit) != scale)
+    if (!inBands || scale != 1.0f)
     {
         place(image, area.getPosition());
         return;
@@ -46,7 +45,8 @@ void CachedLayer::draw(juce::Graphics& g, juce::Rectangle<int> area, const Paint
 
     // JUCE clips a copied image by cutting the clip's complement out of an edge table as large as the image,
     // which for a window-sized layer and a few scattered strips costs more than the copy itself: copy it in
-    // bands, each only as wide as the clip reaches in it.
+    // bands, each only as wide as the clip reaches in it. Only at one image pixel per whole unit: elsewhere
+    // each band would be interpolated on its own (and JUCE 8 places such pieces differently at scale 2).
     constexpr int bandHeight = 32;
     const auto clip = g.getClipBounds().getIntersection(area);
     for (auto y = clip.getY(); y < clip.getBottom(); y += bandHeight)
@@ -56,10 +56,6 @@ void CachedLayer::draw(juce::Graphics& g, juce::Rectangle<int> area, const Paint
                 {clip.getX(), y, clip.getWidth(), std::min(bandHeight, clip.getBottom() - y)}))
             continue;
         const auto reach = g.getClipBounds();
-        const auto inImage = reach - area.getPosition();
-        place(
-            image.getClippedImage({inImage.getX() * pixelsPerUnit, inImage.getY() * pixelsPerUnit,
-                                   inImage.getWidth() * pixelsPerUnit, inImage.getHeight() * pixelsPerUnit}),
-            reach.getPosition());
+        place(image.getClippedImage(reach - area.getPosition()), reach.getPosition());
     }
 }

@@ -11,8 +11,12 @@ class CachedLayer
 public:
     using Painter = std::function<void(juce::Graphics&)>;
 
-    // An opaque layer covers its whole area, and copying it needs no blending.
-    explicit CachedLayer(bool isOpaque = false) : opaque(isOpaque) {}
+    // An opaque layer covers its whole area, and copying it needs no blending. A window-sized layer drawn in
+    // the window's own whole pixels (the editor's background) is copied in bands: see draw().
+    explicit CachedLayer(bool isOpaque = false, bool windowSized = false)
+        : opaque(isOpaque), inBands(windowSized)
+    {
+    }
 
     // Draws area through the cache; paint draws it in the same coordinates as g, when the cache is stale.
     void draw(juce::Graphics& g, juce::Rectangle<int> area, const Painter& paint);
@@ -26,4 +30,5 @@ private:
     float cachedScale = 0.0f;
     int renders = 0;
     bool opaque;
+    bool inBands;
 };

@@ -84,7 +84,7 @@ private:
     FrameClock frameClock;
     EmbeddingWindow embedding;
     // The window's background, drawn once per size.
-    CachedLayer backdrop{true};
+    CachedLayer backdrop{true, true};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineEditor)
 };

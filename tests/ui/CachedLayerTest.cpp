@@ -83,7 +83,8 @@ TEST(CachedLayerTest, LooksLikeTheDrawingAtEveryScaleAndPosition)
                           Case{0.75f, {10.0f, 6.0f}, 100, everything}, Case{1.0f, {0.0f, 0.0f}, 3, strips},
                           Case{2.0f, {3.0f, 5.0f}, 3, strips}, Case{1.5f, {14.0f, 98.0f}, 3, strips}})
     {
-        CachedLayer layer;
+        // As the editor's background is kept: copied in bands where it can be.
+        CachedLayer layer(false, true);
         const auto direct = render(c.scale, c.offset, nullptr, c.clip);
         const auto cached = render(c.scale, c.offset, &layer, c.clip);
         const auto [largest, mean] = differences(direct, cached);
