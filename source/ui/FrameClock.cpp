@@ -15,3 +15,12 @@ void FrameClock::tick()
             display.refresh();
     ++frame;
 }
+
+void FrameClock::displayRefreshed(double nowMilliseconds)
+{
+    constexpr auto shortestGap = 1000.0 / maximumFrameRate - 2.0;
+    if (lastRefreshFrame && nowMilliseconds - *lastRefreshFrame < shortestGap)
+        return;
+    lastRefreshFrame = nowMilliseconds;
+    tick();
+}

@@ -20,11 +20,11 @@ const LiveSpectra::Bands& LiveSpectra::output()
 
 const LiveSpectra::Bands& LiveSpectra::analysed(Spectrum& spectrum, const AnalysisRing& ring)
 {
-    if (spectrum.frame != frame)
+    if (const auto period = frame / framesPerAnalysis + 1; spectrum.analysis != period)
     {
         const auto rate = plugin.currentSampleRate();
-        analyser.analyse(ring, spectrum.bands, rate > 0.0 ? rate : 44100.0);
-        spectrum.frame = frame;
+        analyser.analyse(ring, spectrum.bands, rate > 0.0 ? rate : 44100.0, framesPerAnalysis);
+        spectrum.analysis = period;
         ++analyses;
     }
     return spectrum.bands;

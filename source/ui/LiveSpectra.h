@@ -20,7 +20,11 @@ public:
 
     explicit LiveSpectra(EditorConnection& plugin);
 
-    // A new frame: the next request for a spectrum analyses the signal again.
+    // Spectra move every second frame: quick enough to read, and half the analysing and drawing. The
+    // ballistics span the frames in between, so levels rise and fall as fast per second.
+    static constexpr int framesPerAnalysis = 2;
+
+    // A new frame: when an analysis is due, the next request for a spectrum analyses the signal again.
     void nextFrame() noexcept { ++frame; }
     const Bands& input();
     const Bands& output();
@@ -84,7 +88,7 @@ private:
     struct Spectrum
     {
         Bands bands{};
-        std::uint64_t frame = 0; // analysed in; 0 for never
+        std::uint64_t analysis = 0; // the analysis period it is from; 0 for never
     };
     const Bands& analysed(Spectrum& spectrum, const AnalysisRing& ring);
 

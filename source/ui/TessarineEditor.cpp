@@ -11,6 +11,8 @@ namespace
 const juce::Rectangle<int> sideColumn{735, 98, 371, 718};
 constexpr float eqPanelUnits = 1.6f;
 constexpr int valueBubbleMs = 2000; // how long a hovered value stays up
+// While refreshes arrive, the timer only checks this often that they still do.
+constexpr int refreshWatchMs = 250;
 } // namespace
 
 TessarineEditor::TessarineEditor(EditorConnection& owner)
@@ -115,8 +117,22 @@ TessarineEditor::~TessarineEditor()
     setLookAndFeel(nullptr);
 }
 
+// Frames on the display's refreshes add no wake-ups of their own, and their repaints go out in the same pass.
+void TessarineEditor::displayRefreshed()
+{
+    lastDisplayRefresh = juce::Time::getMillisecondCounterHiRes();
+    if (getTimerInterval() != refreshWatchMs)
+        startTimer(refreshWatchMs);
+    frameClock.displayRefreshed(lastDisplayRefresh);
+}
+
+// A hidden window, or a display that reports no refreshes: the timer runs the frames.
 void TessarineEditor::timerCallback()
 {
+    if (juce::Time::getMillisecondCounterHiRes() - lastDisplayRefresh < refreshWatchMs)
+        return;
+    if (getTimerInterval() != FrameClock::frameMilliseconds)
+        startTimer(FrameClock::frameMilliseconds);
     frameClock.tick();
 }
 

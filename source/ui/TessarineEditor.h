@@ -22,7 +22,8 @@
 class EditorConnection;
 
 // The plug-in window: a 1120 x 830 design surface with every panel, scaled to the window as one picture.
-// It is the editor's one timer: each frame refreshes every moving display (FrameClock).
+// Its frames refresh every moving display (FrameClock): they follow the display's refreshes, and its one
+// timer stands in while the display sends none.
 class TessarineEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -62,6 +63,7 @@ public:
     const juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
 
 private:
+    void displayRefreshed();
     void fillEmbeddingWindow();
     void followPointer();
     bool isCornerEvent(const juce::MouseEvent& e) const;
@@ -85,6 +87,9 @@ private:
     EmbeddingWindow embedding;
     // The window's background, drawn once per size.
     CachedLayer backdrop{true, true};
+    double lastDisplayRefresh = -1.0e9;
+    // Last, so it stops before anything its frames touch goes.
+    juce::VBlankAttachment displayRefreshes{this, [this] { displayRefreshed(); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TessarineEditor)
 };

@@ -116,4 +116,33 @@ TEST(SpectrumAnalyserTest, SilenceFallsSlowlyToTheFloor)
         EXPECT_NEAR(bands[static_cast<size_t>(j)],
                     SpectrumAnalyser::floorDb + tilt(analyser.bandFrequency(j)), 0.01f);
 }
+
+// Analysing half as often with two steps a time moves the bands as far, up and down, as analysing every time.
+TEST(SpectrumAnalyserTest, StepsCoverTheAnalysesSkipped)
+{
+    AnalysisRing ring;
+    juce::AudioBuffer<float> sine(1, 8192);
+    for (int i = 0; i < sine.getNumSamples(); ++i)
+        sine.setSample(0, i, 0.5f * static_cast<float>(std::sin(0.07 * i)));
+    feedRing(sine, ring);
+    AnalysisRing silentRing;
+
+    SpectrumAnalyser analyser;
+    for (const auto* ringToHear : {&ring, &silentRing}) // rising from the floor, then falling to it
+    {
+        std::array<float, SpectrumAnalyser::numBands> everyTime, everySecondTime;
+        everyTime.fill(ringToHear == &ring ? SpectrumAnalyser::floorDb : 0.0f);
+        everySecondTime = everyTime;
+        for (int n = 0; n < 3; ++n)
+        {
+            analyser.analyse(*ringToHear, everyTime, 48000.0);
+            analyser.analyse(*ringToHear, everyTime, 48000.0);
+            analyser.analyse(*ringToHear, everySecondTime, 48000.0, 2);
+            for (size_t j = 0; j < everyTime.size(); ++j)
+                ASSERT_NEAR(everySecondTime[j], everyTime[j], 1e-3f) << "band " << j << ", analysis " << n;
+        }
+        EXPECT_GT(std::abs(everyTime[76] - (ringToHear == &ring ? SpectrumAnalyser::floorDb : 0.0f)), 10.0f)
+            << "the bands did not move";
+    }
+}
 } // namespace

@@ -232,7 +232,7 @@ TEST_F(EditorFrameTest, ValuesShowInsideTheEditorWhereTheHandIs)
     }
 }
 
-TEST_F(EditorFrameTest, OneClockRefreshesEveryDisplayAndEachSpectrumIsAnalysedOncePerFrame)
+TEST_F(EditorFrameTest, OneClockRefreshesEveryDisplayAndEachSpectrumIsAnalysedOnceForAll)
 {
     TestSupport::setParameter(processor, "view", 1.0f); // the visualiser's spectra: input and output
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
@@ -255,10 +255,13 @@ TEST_F(EditorFrameTest, OneClockRefreshesEveryDisplayAndEachSpectrumIsAnalysedOn
 
     TestSupport::prepare(processor, 48000.0);
     TestSupport::process(processor, TestSupport::makeSine(2, 24000, 1000.0, 48000.0, 0.5f), {512});
-    for (int n = 1; n <= 3; ++n)
+    // Input and output, on the first frame and then every framesPerAnalysis frames.
+    for (int n = 1; n <= 3 * LiveSpectra::framesPerAnalysis; ++n)
     {
         frame.getFrameClock().tick();
-        EXPECT_EQ(frame.getLiveSpectra().getAnalysisCount(), 2 * n) << "frame " << n;
+        EXPECT_EQ(frame.getLiveSpectra().getAnalysisCount(),
+                  2 * (1 + (n - 1) / LiveSpectra::framesPerAnalysis))
+            << "frame " << n;
     }
     // The EQ graph and the visualiser draw the same analysis of the output, and it heard the sine.
     EXPECT_EQ(eq->display.getOutputBands(), frame.getVisualiserPanel().getOutputBands());

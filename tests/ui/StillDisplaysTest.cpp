@@ -211,7 +211,8 @@ TEST_F(StillDisplaysTest, ChangingSpectraRepaintOnlyWhereTheyMoved)
             const auto before = component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
             TestSupport::process(d.p, c.sound, {512});
             const auto requests = d.repaints();
-            d.tick();
+            for (int frame = 0; frame < LiveSpectra::framesPerAnalysis; ++frame) // one of them analyses
+                d.tick();
             ASSERT_EQ(d.repaints(), requests + 1);
             EXPECT_LT(d.area().getBounds().getHeight(), component.getHeight()) << "the whole display";
             EXPECT_EQ(PanelTestSupport::pixelsAPartialRepaintGetsWrong(component, before, d.area()), 0);
