@@ -20,8 +20,8 @@ public:
 
     explicit LiveSpectra(EditorConnection& plugin);
 
-    // Spectra move every second frame: quick enough to read, and half the analysing and drawing. The
-    // ballistics span the frames in between, so levels rise and fall as fast per second.
+    // Spectra move every second frame (up to 15 times a second): quick enough to read, and half the analysing
+    // and drawing. The ballistics span the frames in between, so levels rise and fall as fast per second.
     static constexpr int framesPerAnalysis = 2;
 
     // A new frame: when an analysis is due, the next request for a spectrum analyses the signal again.

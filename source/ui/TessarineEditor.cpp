@@ -30,11 +30,14 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
         *static_cast<EqPanel*>(sidePanels.emplace_back(std::make_unique<EqPanel>(owner, spectra)).get());
     eqPanel = &eq;
 
-    // One timer for every moving display; the spectra they share are analysed at most once a frame.
+    // One clock for every moving display. The meters and the scan line move every frame. The spectra the
+    // displays share are analysed once on every framesPerAnalysis-th frame, starting with the first, and the
+    // visualiser, whose curves and spectra are its whole picture, redraws on those frames. The EQ display
+    // looks every frame, as its nodes follow automation.
     frameClock.add([this] { spectra.nextFrame(); });
     frameClock.add([this] { headerBar.timerCallback(); });
     frameClock.add([this] { imagePanel.timerCallback(); });
-    frameClock.add([this] { visualiserPanel.timerCallback(); });
+    frameClock.add([this] { visualiserPanel.timerCallback(); }, LiveSpectra::framesPerAnalysis);
     frameClock.add([&eq] { eq.display.timerCallback(); });
     frameClock.add([&eq] { eq.timerCallback(); }, 2);
     frameClock.add([this] { followPointer(); }, 4);

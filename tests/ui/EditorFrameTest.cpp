@@ -262,6 +262,8 @@ TEST_F(EditorFrameTest, OneClockRefreshesEveryDisplayAndEachSpectrumIsAnalysedOn
         EXPECT_EQ(frame.getLiveSpectra().getAnalysisCount(),
                   2 * (1 + (n - 1) / LiveSpectra::framesPerAnalysis))
             << "frame " << n;
+        // The visualiser redraws on the frames that analyse, so it never shows an older spectrum.
+        EXPECT_EQ(eq->display.getOutputBands(), frame.getVisualiserPanel().getOutputBands()) << "frame " << n;
     }
     // The EQ graph and the visualiser draw the same analysis of the output, and it heard the sine.
     EXPECT_EQ(eq->display.getOutputBands(), frame.getVisualiserPanel().getOutputBands());
