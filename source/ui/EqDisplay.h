@@ -27,7 +27,7 @@ public:
     void resized() override;
     void paintBackdrop(juce::Graphics& g) const override;
     void paintOverBackdrop(juce::Graphics& g) override;
-    // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
+    // Run by the editor's frame clock (no timer of its own): picks up what changed and repaints.
     void timerCallback();
 
     void mouseMove(const juce::MouseEvent& event) override;
@@ -65,9 +65,9 @@ public:
     // Summed level of the three nodes at a frequency, from the live parameters (dB).
     double responseDb(double frequencyHz) const;
 
-    // Repaints asked for by the timer, so tests can check that a still display costs nothing.
+    // Repaints asked for by the frames, so tests can check that a still display costs nothing.
     int getRepaintRequests() const { return repaintRequests; }
-    // The part of the display the timer last asked to repaint.
+    // The part of the display the last frame asked to repaint.
     const juce::RectangleList<int>& getLastRepaintArea() const { return lastRepaintArea; }
 
     // Called whenever the mouse changes the selected node.

@@ -29,7 +29,7 @@ public:
     void resized() override;
 
     // One meter tick: takes the peaks since the last tick.
-    // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
+    // Run by the editor's frame clock (no timer of its own): picks up what changed and repaints.
     void timerCallback();
 
     juce::Rectangle<float> getLogoArea() const { return logoArea; }

@@ -31,7 +31,7 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // Picks up a newly published grid and follows the scan line.
-    // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
+    // Run by the editor's frame clock (no timer of its own): picks up what changed and repaints.
     void timerCallback();
 
     // Loads through the processor; a failure's text stays on screen until the next successful load.
@@ -60,7 +60,7 @@ public:
     const juce::Image& getPreviewImage() const { return previewImage; }
     float getLastScanPos() const { return lastScanPos; }
     bool isDragOver() const { return dragOver; }
-    // Repaints this panel has asked for itself, so tests can check the timer's economy.
+    // Repaints this panel has asked for itself, so tests can check the frames' economy.
     int getRepaintRequests() const { return repaintRequests; }
     // What the scan line covers at this position: all a move of the line repaints.
     juce::Rectangle<int> scanLineArea(float position) const;

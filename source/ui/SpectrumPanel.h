@@ -31,7 +31,7 @@ public:
     void paintBackdrop(juce::Graphics& g) const override;
     void paintOverBackdrop(juce::Graphics& g) override;
     void resized() override;
-    // Run by the editor's one timer each frame (no timer of its own): picks up what changed and repaints.
+    // Run by the editor's frame clock (no timer of its own): picks up what changed and repaints.
     void timerCallback();
 
     // Writes the output spectrum as the next picture column (low frequencies at the bottom).
@@ -70,9 +70,9 @@ public:
     const Bands& getOutputBands() const { return outputBands; }
     double bandFrequency(int band) const { return spectra.bandFrequency(band); }
     PillGroup& getViewPills() { return viewPills; }
-    // Repaints asked for by the timer, so tests can check that a still display costs nothing.
+    // Repaints asked for by the frames, so tests can check that a still display costs nothing.
     int getRepaintRequests() const { return repaintRequests; }
-    // The part of the display the timer last asked to repaint.
+    // The part of the display the last frame asked to repaint.
     const juce::RectangleList<int>& getLastRepaintArea() const { return lastRepaintArea; }
 
 private:

@@ -53,7 +53,7 @@ public:
     juce::Component& getContent() { return content; }
     AboutPanel& getAboutPanel() { return *aboutPanel; }
     HeaderBar& getHeaderBar() { return headerBar; }
-    // What the timer runs each frame, and the spectra the displays share.
+    // What each frame runs, and the spectra the displays share.
     FrameClock& getFrameClock() { return frameClock; }
     LiveSpectra& getLiveSpectra() { return spectra; }
     SpectrumPanel& getVisualiserPanel() { return visualiserPanel; }
