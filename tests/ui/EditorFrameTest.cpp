@@ -269,6 +269,13 @@ TEST_F(EditorFrameTest, OneClockRefreshesEveryDisplayAndEachSpectrumIsAnalysedOn
     EXPECT_EQ(eq->display.getOutputBands(), frame.getVisualiserPanel().getOutputBands());
     const auto& bands = eq->display.getOutputBands();
     EXPECT_GT(*std::max_element(bands.begin(), bands.end()), -20.0f);
+
+    // No window, so no display refreshes: the timer stands in and runs the frames itself, at the frame rate.
+    const auto analysesBefore = frame.getLiveSpectra().getAnalysisCount();
+    for (int n = 0; n < LiveSpectra::framesPerAnalysis; ++n)
+        frame.timerCallback();
+    EXPECT_EQ(frame.getLiveSpectra().getAnalysisCount(), analysesBefore + 2);
+    EXPECT_EQ(frame.getTimerInterval(), FrameClock::frameMilliseconds);
 }
 
 namespace
