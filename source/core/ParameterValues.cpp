@@ -2,25 +2,25 @@
 
 ParameterValues::ParameterValues(juce::AudioProcessorValueTreeState& state)
 {
-    for (const auto& spec : ParameterSpecs::table)
-        raw[static_cast<size_t>(spec.index)] = state.getRawParameterValue(spec.id);
+    for (const auto& declaration : ParameterDeclarations::table)
+        raw[static_cast<size_t>(declaration.index)] = state.getRawParameterValue(declaration.id);
 }
 
 ImageEngine::Settings ParameterValues::imageSettings() const noexcept
 {
     ImageEngine::Settings settings;
-    for (const auto& spec : ParameterSpecs::table)
-        if (spec.toImage != nullptr)
-            spec.toImage(settings, (*this)[spec.index]);
+    for (const auto& declaration : ParameterDeclarations::table)
+        if (declaration.toImage != nullptr)
+            declaration.toImage(settings, (*this)[declaration.index]);
     return settings;
 }
 
 PostChainParams ParameterValues::postChain(double bpm) const noexcept
 {
     PostChainParams params;
-    for (const auto& spec : ParameterSpecs::table)
-        if (spec.toPostChain != nullptr)
-            spec.toPostChain(params, (*this)[spec.index]);
+    for (const auto& declaration : ParameterDeclarations::table)
+        if (declaration.toPostChain != nullptr)
+            declaration.toPostChain(params, (*this)[declaration.index]);
     if (isOn(Param::fxDelaySync))
         params.delayTimeMs = static_cast<float>(syncedDelayMs((*this)[Param::fxDelayDiv], bpm));
     return params;

@@ -8,10 +8,10 @@ double syncedDelayMs(float divisionChoice, double bpm) noexcept
 
 juce::StringArray choiceTexts(Param::Index index)
 {
-    const auto& spec = parameterSpec(index);
+    const auto& declaration = parameterDeclaration(index);
     juce::StringArray texts;
-    for (int i = 0; i < spec.numChoices; ++i)
-        texts.add(spec.choices[i].text);
+    for (int i = 0; i < declaration.numChoices; ++i)
+        texts.add(declaration.choices[i].text);
     return texts;
 }
 
@@ -86,30 +86,31 @@ protected:
     }
 };
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterDeclaration& declaration)
 {
-    const juce::ParameterID id{spec.id, 1};
-    switch (spec.kind)
+    const juce::ParameterID id{declaration.id, 1};
+    switch (declaration.kind)
     {
     case ParameterKind::choice:
         return std::make_unique<juce::AudioParameterChoice>(
-            id, spec.name, choiceTexts(spec.index), static_cast<int>(spec.defaultValue),
-            juce::AudioParameterChoiceAttributes().withAutomatable(spec.automatable));
+            id, declaration.name, choiceTexts(declaration.index), static_cast<int>(declaration.defaultValue),
+            juce::AudioParameterChoiceAttributes().withAutomatable(declaration.automatable));
     case ParameterKind::toggle:
-        return std::make_unique<Toggle>(id, spec.name, spec.defaultValue > 0.5f);
+        return std::make_unique<Toggle>(id, declaration.name, declaration.defaultValue > 0.5f);
     case ParameterKind::number:
     default:
     {
-        const auto format = spec.format;
+        const auto format = declaration.format;
         auto attributes = juce::AudioParameterFloatAttributes()
                               .withStringFromValueFunction([format](float v, int)
                                                            { return formatParameterValue(format, v); })
                               .withValueFromStringFunction([format](const juce::String& t)
                                                            { return parseParameterText(format, t); });
         return std::make_unique<juce::AudioParameterFloat>(
-            id, spec.name,
-            juce::NormalisableRange<float>(spec.minimum, spec.maximum, spec.step, spec.skew, false),
-            spec.defaultValue, attributes);
+            id, declaration.name,
+            juce::NormalisableRange<float>(declaration.minimum, declaration.maximum, declaration.step,
+                                           declaration.skew, false),
+            declaration.defaultValue, attributes);
     }
     }
 }
@@ -118,7 +119,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParameterSpec& s
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : ParameterSpecs::table)
-        layout.add(makeParameter(spec));
+    for (const auto& declaration : ParameterDeclarations::table)
+        layout.add(makeParameter(declaration));
     return layout;
 }

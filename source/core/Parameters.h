@@ -225,7 +225,7 @@ enum class ParameterKind
 using ImageWrite = void (*)(ImageEngine::Settings&, float);
 using PostChainWrite = void (*)(PostChainParams&, float);
 
-struct ParameterSpec
+struct ParameterDeclaration
 {
     Param::Index index;
     const char* id;
@@ -244,15 +244,15 @@ struct ParameterSpec
     PostChainWrite toPostChain = nullptr;
 };
 
-namespace ParameterSpecs
+namespace ParameterDeclarations
 {
 using F = ValueFormat;
 
-constexpr ParameterSpec number(Param::Index index, const char* id, const char* name, float minimum,
-                               float maximum, float defaultValue, ValueFormat format, float step = 0.0f,
-                               float skew = 1.0f)
+constexpr ParameterDeclaration number(Param::Index index, const char* id, const char* name, float minimum,
+                                      float maximum, float defaultValue, ValueFormat format,
+                                      float step = 0.0f, float skew = 1.0f)
 {
-    ParameterSpec s{index, id, name, ParameterKind::number};
+    ParameterDeclaration s{index, id, name, ParameterKind::number};
     s.minimum = minimum;
     s.maximum = maximum;
     s.defaultValue = defaultValue;
@@ -263,17 +263,18 @@ constexpr ParameterSpec number(Param::Index index, const char* id, const char* n
 }
 
 // A whole-number control: steps of one, shown as an integer.
-constexpr ParameterSpec whole(Param::Index index, const char* id, const char* name, float minimum,
-                              float maximum, float defaultValue, ValueFormat format = F::Integer)
+constexpr ParameterDeclaration whole(Param::Index index, const char* id, const char* name, float minimum,
+                                     float maximum, float defaultValue, ValueFormat format = F::Integer)
 {
     return number(index, id, name, minimum, maximum, defaultValue, format, 1.0f);
 }
 
 template <std::size_t n>
-constexpr ParameterSpec choiceOf(Param::Index index, const char* id, const char* name,
-                                 const ChoiceText (&texts)[n], int defaultCode, bool automatable = true)
+constexpr ParameterDeclaration choiceOf(Param::Index index, const char* id, const char* name,
+                                        const ChoiceText (&texts)[n], int defaultCode,
+                                        bool automatable = true)
 {
-    ParameterSpec s{index, id, name, ParameterKind::choice};
+    ParameterDeclaration s{index, id, name, ParameterKind::choice};
     s.maximum = static_cast<float>(n - 1);
     s.defaultValue = static_cast<float>(defaultCode);
     s.choices = texts;
@@ -282,20 +283,20 @@ constexpr ParameterSpec choiceOf(Param::Index index, const char* id, const char*
     return s;
 }
 
-constexpr ParameterSpec toggle(Param::Index index, const char* id, const char* name, bool defaultValue)
+constexpr ParameterDeclaration toggle(Param::Index index, const char* id, const char* name, bool defaultValue)
 {
-    ParameterSpec s{index, id, name, ParameterKind::toggle};
+    ParameterDeclaration s{index, id, name, ParameterKind::toggle};
     s.defaultValue = defaultValue ? 1.0f : 0.0f;
     return s;
 }
 
-constexpr ParameterSpec image(ParameterSpec s, ImageWrite write)
+constexpr ParameterDeclaration image(ParameterDeclaration s, ImageWrite write)
 {
     s.toImage = write;
     return s;
 }
 
-constexpr ParameterSpec post(ParameterSpec s, PostChainWrite write)
+constexpr ParameterDeclaration post(ParameterDeclaration s, PostChainWrite write)
 {
     s.toPostChain = write;
     return s;
@@ -313,12 +314,12 @@ constexpr bool on(float value)
 using S = ImageEngine::Settings;
 using P = PostChainParams;
 namespace T = ChoiceTexts;
-} // namespace ParameterSpecs
+} // namespace ParameterDeclarations
 
 // clang-format off
-namespace ParameterSpecs
+namespace ParameterDeclarations
 {
-inline constexpr ParameterSpec table[] = {
+inline constexpr ParameterDeclaration table[] = {
     // The picture: how it is re-rendered, then how its cells are rearranged.
     image(choiceOf(Param::treatment, "treatment", "Treatment", T::treatment, 0), [](S& s, float v) { s.treatment = code(v); }),
     image(whole(Param::grayBright, "gray_bright", "Gray Brightness", -100.0f, 100.0f, 0.0f), [](S& s, float v) { s.gray_bright = v; }),
@@ -396,17 +397,17 @@ constexpr bool inIndexOrder()
     return std::size(table) == static_cast<std::size_t>(Param::count);
 }
 static_assert(inIndexOrder(), "the table lists every parameter once, in host order");
-} // namespace ParameterSpecs
+} // namespace ParameterDeclarations
 
-constexpr const ParameterSpec& parameterSpec(Param::Index index)
+constexpr const ParameterDeclaration& parameterDeclaration(Param::Index index)
 {
-    return ParameterSpecs::table[index];
+    return ParameterDeclarations::table[index];
 }
 
 // The ID hosts and saved states know a parameter by.
 constexpr const char* parameterId(Param::Index index)
 {
-    return parameterSpec(index).id;
+    return parameterDeclaration(index).id;
 }
 
 // A choice parameter's texts, in code order.
@@ -415,38 +416,40 @@ juce::StringArray choiceTexts(Param::Index index);
 // A choice value as its code, clamped to the choices.
 template <typename Code> Code choiceCode(Param::Index index, float value) noexcept
 {
-    return static_cast<Code>(juce::jlimit(0, parameterSpec(index).numChoices - 1, static_cast<int>(value)));
+    return static_cast<Code>(
+        juce::jlimit(0, parameterDeclaration(index).numChoices - 1, static_cast<int>(value)));
 }
 
 // The image parameters' IDs, in host order.
 constexpr int numImageParameters = []
 {
     int n = 0;
-    for (const auto& spec : ParameterSpecs::table)
-        n += spec.toImage != nullptr ? 1 : 0;
+    for (const auto& declaration : ParameterDeclarations::table)
+        n += declaration.toImage != nullptr ? 1 : 0;
     return n;
 }();
 constexpr std::array<const char*, numImageParameters> imageParameterIds = []
 {
     std::array<const char*, numImageParameters> ids{};
     size_t n = 0;
-    for (const auto& spec : ParameterSpecs::table)
-        if (spec.toImage != nullptr)
-            ids[n++] = spec.id;
+    for (const auto& declaration : ParameterDeclarations::table)
+        if (declaration.toImage != nullptr)
+            ids[n++] = declaration.id;
     return ids;
 }();
 
 // The EQ nodes' parameter IDs, node by node. Node 2 is always a bell: its mode entry is empty.
-constexpr std::array<const char*, 3> eqFrequencyIds{parameterSpec(Param::fxEq1Freq).id,
-                                                    parameterSpec(Param::fxEq2Freq).id,
-                                                    parameterSpec(Param::fxEq3Freq).id};
-constexpr std::array<const char*, 3> eqQIds{parameterSpec(Param::fxEq1Q).id, parameterSpec(Param::fxEq2Q).id,
-                                            parameterSpec(Param::fxEq3Q).id};
-constexpr std::array<const char*, 3> eqGainIds{parameterSpec(Param::fxEq1Gain).id,
-                                               parameterSpec(Param::fxEq2Gain).id,
-                                               parameterSpec(Param::fxEq3Gain).id};
-constexpr std::array<const char*, 3> eqModeIds{parameterSpec(Param::fxEq1Mode).id, "",
-                                               parameterSpec(Param::fxEq3Mode).id};
+constexpr std::array<const char*, 3> eqFrequencyIds{parameterDeclaration(Param::fxEq1Freq).id,
+                                                    parameterDeclaration(Param::fxEq2Freq).id,
+                                                    parameterDeclaration(Param::fxEq3Freq).id};
+constexpr std::array<const char*, 3> eqQIds{parameterDeclaration(Param::fxEq1Q).id,
+                                            parameterDeclaration(Param::fxEq2Q).id,
+                                            parameterDeclaration(Param::fxEq3Q).id};
+constexpr std::array<const char*, 3> eqGainIds{parameterDeclaration(Param::fxEq1Gain).id,
+                                               parameterDeclaration(Param::fxEq2Gain).id,
+                                               parameterDeclaration(Param::fxEq3Gain).id};
+constexpr std::array<const char*, 3> eqModeIds{parameterDeclaration(Param::fxEq1Mode).id, "",
+                                               parameterDeclaration(Param::fxEq3Mode).id};
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 

@@ -48,7 +48,8 @@ EffectPanel::EffectPanel(EditorConnection& plugin, const Description& descriptio
 }
 
 EffectPanel::EffectPanel(EditorConnection& plugin, const juce::String& panelTitle,
-                         const juce::String& onParameterId, const std::vector<KnobSpec>& knobSpecs,
+                         const juce::String& onParameterId,
+                         const std::vector<KnobDeclaration>& knobDeclarations,
                          const juce::String& choiceParameterId, const juce::String& syncParameterId)
     : title(panelTitle)
 {
@@ -77,10 +78,11 @@ EffectPanel::EffectPanel(EditorConnection& plugin, const juce::String& panelTitl
         syncButton.onClick = [this] { updateKnobVisibility(); };
     }
 
-    for (const auto& spec : knobSpecs)
+    for (const auto& declaration : knobDeclarations)
     {
-        knobs.push_back(std::make_unique<KnobWidget>(state, spec.parameterId, spec.caption, true));
-        knobRules.push_back(spec.rule);
+        knobs.push_back(
+            std::make_unique<KnobWidget>(state, declaration.parameterId, declaration.caption, true));
+        knobRules.push_back(declaration.rule);
         addAndMakeVisible(*knobs.back());
     }
 

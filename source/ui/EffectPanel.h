@@ -27,7 +27,7 @@ public:
         whileSyncOn = 2
     };
 
-    struct KnobSpec
+    struct KnobDeclaration
     {
         juce::String parameterId;
         juce::String caption;
@@ -39,7 +39,7 @@ public:
     {
         juce::String title;
         juce::String onParameterId;
-        std::vector<KnobSpec> knobs;
+        std::vector<KnobDeclaration> knobs;
         juce::String choiceParameterId;
         juce::String syncParameterId;
     };
@@ -48,7 +48,7 @@ public:
     static std::vector<Description> standardPanels();
 
     EffectPanel(EditorConnection& plugin, const juce::String& title, const juce::String& onParameterId,
-                const std::vector<KnobSpec>& knobSpecs, const juce::String& choiceParameterId,
+                const std::vector<KnobDeclaration>& knobDeclarations, const juce::String& choiceParameterId,
                 const juce::String& syncParameterId);
     EffectPanel(EditorConnection& plugin, const Description& description);
     ~EffectPanel() override;

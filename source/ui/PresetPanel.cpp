@@ -9,19 +9,19 @@
 
 namespace
 {
-struct ControlSpec
+struct ControlDeclaration
 {
     juce::String parameterId;
     const char* caption;
     bool isToggle;
 };
 
-using RowSpecs = std::vector<std::vector<ControlSpec>>;
+using ControlRows = std::vector<std::vector<ControlDeclaration>>;
 
 // One row per choice, in choice order.
-const RowSpecs& treatmentSpecs()
+const ControlRows& treatmentControls()
 {
-    static const RowSpecs specs{
+    static const ControlRows declarations{
         {},
         {{parameterId(Param::grayBright), "BRIGHT", false},
          {parameterId(Param::grayContrast), "CONTRAST", false}},
@@ -34,12 +34,12 @@ const RowSpecs& treatmentSpecs()
         {{parameterId(Param::edgeStrength), "STRENGTH", false},
          {parameterId(Param::edgeInvert), "INVERT", true}},
     };
-    return specs;
+    return declarations;
 }
 
-const RowSpecs& distortionSpecs()
+const ControlRows& distortionControls()
 {
-    static const RowSpecs specs{
+    static const ControlRows declarations{
         {},
         {{parameterId(Param::shuffleLocality), "LOCALITY", false},
          {parameterId(Param::distSeed), "SEED", false}},
@@ -54,7 +54,7 @@ const RowSpecs& distortionSpecs()
          {parameterId(Param::distSeed), "SEED", false}},
         {},
     };
-    return specs;
+    return declarations;
 }
 
 const juce::Colour separatorColour{0x1cb4bac6u};
@@ -117,25 +117,26 @@ PresetPanel::~PresetPanel() = default;
 void PresetPanel::buildRows(std::vector<Row>& rows, Half half)
 {
     auto& state = plugin.parameterState();
-    for (const auto& specs : half == Half::treatment ? treatmentSpecs() : distortionSpecs())
+    for (const auto& declarations : half == Half::treatment ? treatmentControls() : distortionControls())
     {
         Row row;
-        for (const auto& spec : specs)
+        for (const auto& declaration : declarations)
         {
             ControlEntry entry;
-            entry.parameterId = spec.parameterId;
-            entry.caption = spec.caption;
-            entry.isToggle = spec.isToggle;
-            if (spec.isToggle)
+            entry.parameterId = declaration.parameterId;
+            entry.caption = declaration.caption;
+            entry.isToggle = declaration.isToggle;
+            if (declaration.isToggle)
             {
-                entry.toggle = std::make_unique<juce::ToggleButton>(spec.caption);
+                entry.toggle = std::make_unique<juce::ToggleButton>(declaration.caption);
                 entry.toggleAttachment =
                     std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
-                        state, spec.parameterId, *entry.toggle);
+                        state, declaration.parameterId, *entry.toggle);
             }
             else
             {
-                entry.knob = std::make_unique<KnobWidget>(state, spec.parameterId, spec.caption, false);
+                entry.knob =
+                    std::make_unique<KnobWidget>(state, declaration.parameterId, declaration.caption, false);
             }
             addChildComponent(entry.component());
             row.push_back(std::move(entry));

@@ -180,24 +180,24 @@ template <typename Settings, typename Write> bool defaultsAgree(Write write)
     alignas(Settings) unsigned char fromTable[sizeof(Settings)]{};
     new (own) Settings;
     auto* written = new (fromTable) Settings;
-    for (const auto& spec : ParameterSpecs::table)
-        write(spec, *written);
+    for (const auto& declaration : ParameterDeclarations::table)
+        write(declaration, *written);
     return std::memcmp(own, fromTable, sizeof(Settings)) == 0;
 }
 
 TEST(ParameterTableTest, TheStagesDefaultSettingsAreTheParametersDefaults)
 {
     EXPECT_TRUE((defaultsAgree<ImageEngine::Settings>(
-        [](const ParameterSpec& spec, ImageEngine::Settings& s)
+        [](const ParameterDeclaration& declaration, ImageEngine::Settings& s)
         {
-            if (spec.toImage != nullptr)
-                spec.toImage(s, spec.defaultValue);
+            if (declaration.toImage != nullptr)
+                declaration.toImage(s, declaration.defaultValue);
         })));
     EXPECT_TRUE((defaultsAgree<PostChainParams>(
-        [](const ParameterSpec& spec, PostChainParams& p)
+        [](const ParameterDeclaration& declaration, PostChainParams& p)
         {
-            if (spec.toPostChain != nullptr)
-                spec.toPostChain(p, spec.defaultValue);
+            if (declaration.toPostChain != nullptr)
+                declaration.toPostChain(p, declaration.defaultValue);
         })));
 }
 
