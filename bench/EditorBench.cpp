@@ -43,7 +43,7 @@ struct OpenEditor
 {
     OpenEditor()
     {
-        processor.decodeImage(benchPicture(), "bench.png");
+        processor.loadPicture(benchPicture(), "bench.png");
         processor.waitForMask(5000);
         processor.setRateAndBufferSizeDetails(BenchAudio::sampleRate, BenchAudio::blockSize);
         processor.prepareToPlay(BenchAudio::sampleRate, BenchAudio::blockSize);

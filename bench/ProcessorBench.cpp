@@ -43,7 +43,7 @@ juce::MemoryBlock encode(const juce::Image& image, bool jpeg)
 
 void setParameter(TessarineProcessor& p, const juce::String& id, float value)
 {
-    auto* param = p.parameters.getParameter(id);
+    auto* param = p.parameterState().getParameter(id);
     param->setValueNotifyingHost(param->convertTo0to1(value));
 }
 
@@ -53,7 +53,7 @@ std::unique_ptr<TessarineProcessor> makeProcessor(const std::vector<std::pair<co
     auto processor = std::make_unique<TessarineProcessor>();
     for (const auto& [id, value] : settings)
         setParameter(*processor, id, value);
-    processor->decodeImage(encode(demoPicture(320, 240), false), "demo.png");
+    processor->loadPicture(encode(demoPicture(320, 240), false), "demo.png");
     processor->waitForMask(5000);
     processor->setRateAndBufferSizeDetails(BenchAudio::sampleRate, BenchAudio::blockSize);
     processor->prepareToPlay(BenchAudio::sampleRate, BenchAudio::blockSize);
@@ -134,10 +134,10 @@ BENCHMARK(BM_ProcessBlockEverythingOn)->Unit(benchmark::kMicrosecond);
 void runAgainstMaskFilter(benchmark::State& state, const std::vector<std::pair<const char*, float>>& settings)
 {
     auto processor = makeProcessor(settings);
-    const auto mask = processor->getMaskSnapshot().mask;
-    const auto mode =
-        static_cast<int>(processor->parameters.getRawParameterValue(parameterId(Param::maskMode))->load());
-    const auto depth = processor->parameters.getRawParameterValue(parameterId(Param::depth))->load();
+    const auto mask = processor->maskSnapshot().mask;
+    const auto mode = static_cast<int>(
+        processor->parameterState().getRawParameterValue(parameterId(Param::maskMode))->load());
+    const auto depth = processor->parameterState().getRawParameterValue(parameterId(Param::depth))->load();
     MaskFilter filter;
     filter.prepare(BenchAudio::sampleRate);
     ScanClock clock;

@@ -3,6 +3,7 @@
 #include "core/LookLibrary.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace CommandLine
@@ -176,17 +177,27 @@ void loadPicture(TessarineProcessor& processor, const Options& options)
         const auto bytes = LookLibrary::picture(name);
         if (!bytes)
             fail(exitUsage, "no built-in picture called '" + name + "' (run 'tessarine looks' for the list)");
-        const auto error = processor.decodeImage(*bytes, name);
+        const auto error = processor.loadPicture(*bytes, name);
         if (error.isNotEmpty())
             fail(exitFailure, error);
         return;
     }
     const auto file = fileArgument(it->second);
     checkReadable(file);
-    const auto error = processor.loadImageFile(file);
+    const auto error = processor.loadPicture(file);
     if (error.isNotEmpty())
         fail(exitFailure, error);
 }
+
+namespace
+{
+// A state taken in part still renders; the user is told on stderr, where it cannot end up in piped output.
+void tellNotice(const juce::String& source, const juce::String& notice)
+{
+    if (notice.isNotEmpty())
+        std::fprintf(stderr, "tessarine: %s: %s\n", source.toRawUTF8(), notice.toRawUTF8());
+}
+} // namespace
 
 void restoreState(TessarineProcessor& processor, const Options& options)
 {
@@ -199,8 +210,10 @@ void restoreState(TessarineProcessor& processor, const Options& options)
         const auto bytes = LookLibrary().find(look->second);
         if (!bytes)
             fail(exitFailure, "no look called '" + look->second + "' (run 'tessarine looks' for the list)");
-        if (!processor.restoreState(bytes->getData(), static_cast<int>(bytes->getSize())))
+        const auto restored = processor.restoreState(bytes->getData(), static_cast<int>(bytes->getSize()));
+        if (!restored)
             fail(exitFailure, look->second + " is not a Tessarine look, or it is damaged");
+        tellNotice(look->second, restored.notice);
         return;
     }
     if (it == options.values.end())
@@ -213,8 +226,10 @@ void restoreState(TessarineProcessor& processor, const Options& options)
     if (!file.loadFileAsData(bytes))
         fail(exitFailure, "Couldn't read " + file.getFileName());
     // Exactly the check a host's restore goes through, so a damaged file is refused before JUCE parses it.
-    if (!processor.restoreState(bytes.getData(), static_cast<int>(bytes.getSize())))
+    const auto restored = processor.restoreState(bytes.getData(), static_cast<int>(bytes.getSize()));
+    if (!restored)
         fail(exitFailure, file.getFileName() + " is not a Tessarine state file, or it is damaged");
+    tellNotice(file.getFileName(), restored.notice);
 }
 
 void waitForMask(const TessarineProcessor& processor)

@@ -11,7 +11,7 @@ int runGrid(const juce::StringArray& args)
         fail(exitUsage, "--out must end in .png or .pfm");
 
     const auto processor = processorWithPicture(options);
-    const auto grid = processor->getMaskSnapshot().grid;
+    const auto grid = processor->maskSnapshot().grid;
     if (grid == nullptr)
         fail(exitFailure, "no grid was published");
 

@@ -46,7 +46,7 @@ juce::Image contactSheet(const std::vector<LookLibrary::Look>& looks)
         if (!bytes || !processor.restoreState(bytes->getData(), static_cast<int>(bytes->getSize())))
             fail(exitFailure, "the factory look " + look.name + " does not load");
         waitForMask(processor);
-        if (const auto grid = processor.getMaskSnapshot().grid)
+        if (const auto grid = processor.maskSnapshot().grid)
             g.drawImageAt(gridImage(*grid), x, y);
         g.setColour(juce::Colour(0xffb4bac6u));
         g.setFont(13.0f);

@@ -10,7 +10,7 @@ int runMask(const juce::StringArray& args)
         fail(exitUsage, "--out must end in .pfm");
 
     const auto processor = processorWithPicture(options);
-    const auto mask = processor->getMaskSnapshot().mask;
+    const auto mask = processor->maskSnapshot().mask;
     if (mask == nullptr)
         fail(exitFailure, "no mask was published");
 

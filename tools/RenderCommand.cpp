@@ -16,7 +16,8 @@ const float quietLevel = juce::Decibels::decibelsToGain(-90.0f);
 // The echo spacing of the delay, as the processor sets it (zero when the delay is off).
 double delaySeconds(TessarineProcessor& processor, double bpm)
 {
-    const ParameterValues values(processor.parameters);
+    ParameterValues values;
+    processor.readParameters(values);
     return values.isOn(Param::fxDelayOn) ? values.postChain(bpm).delayTimeMs / 1000.0 : 0.0;
 }
 } // namespace

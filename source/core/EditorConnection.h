@@ -23,9 +23,12 @@ public:
     // Each returns an empty string on success, otherwise the text to show the user.
     virtual juce::String loadPicture(const juce::File& file) = 0;
     virtual juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) = 0;
-    // A look: every setting and the picture, as a saved state; refused whole if damaged.
-    virtual juce::String chooseLook(const juce::MemoryBlock& look) = 0;
+    // A look: every setting and the picture, as a saved state; refused whole if damaged. Also returns the
+    // text to show when a newer format's look was taken in part.
+    virtual juce::String loadLook(const juce::MemoryBlock& look) = 0;
     virtual juce::MemoryBlock currentLook() = 0;
+    // Message thread: what the host's last restore left to tell the user, once; empty when nothing.
+    virtual juce::String takeStateNotice() = 0;
     // The processor the editor window belongs to, as the framework needs it.
     virtual juce::AudioProcessor& audioProcessor() noexcept = 0;
 };

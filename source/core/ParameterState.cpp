@@ -1,5 +1,7 @@
 #include "ParameterState.h"
 
+#include "Parameters.h"
+
 #include <cmath>
 #include <map>
 
@@ -13,6 +15,14 @@ const juce::Identifier valueProperty{"value"};
 juce::RangedAudioParameter* ranged(juce::AudioProcessorParameter* parameter)
 {
     return dynamic_cast<juce::RangedAudioParameter*>(parameter);
+}
+
+// Exactly as declared: the round trip through the normalised default can land an ulp away on a skewed range.
+double defaultOf(const juce::RangedAudioParameter& p)
+{
+    if (const auto* declaration = findParameterDeclaration(p.getParameterID()))
+        return static_cast<double>(declaration->defaultValue);
+    return static_cast<double>(p.convertFrom0to1(p.getDefaultValue()));
 }
 
 // The normalised value at which the parameter plays exactly `wanted`, when one lies close by. JUCE goes from
@@ -56,12 +66,11 @@ void restore(juce::AudioProcessorValueTreeState& state, const juce::ValueTree& s
         if (p == nullptr)
             continue;
         const auto found = values.find(p->getParameterID());
-        if (found == values.end() || !std::isfinite(found->second))
-            continue;
-
         const auto& range = p->getNormalisableRange();
-        const auto wanted = range.snapToLegalValue(
-            static_cast<float>(juce::jlimit<double>(range.start, range.end, found->second)));
+        const auto stored =
+            found != values.end() && std::isfinite(found->second) ? found->second : defaultOf(*p);
+        const auto wanted =
+            range.snapToLegalValue(static_cast<float>(juce::jlimit<double>(range.start, range.end, stored)));
         const auto normalised = normalisedPlaying(*p, wanted);
         const auto* played = state.getRawParameterValue(p->getParameterID());
         if (played->load() != wanted && p->getValue() != normalised)

@@ -9,9 +9,10 @@
 namespace ParameterState
 {
 // Sets every parameter the stored tree gives a value for (clamped and snapped by the parameter; of several
-// entries for one ID the last counts), keeps the others as they are, then makes the parameter tree
-// describe the result. A parameter that already plays the stored value, or already holds its normalised
-// value, is left alone, so restoring a state the processor has just saved changes nothing.
+// entries for one ID the last counts) and every other one to its default, so a state sounds the same
+// whatever played before it; then makes the parameter tree describe the result. A parameter that already
+// plays the stored value, or already holds its normalised value, is left alone, so restoring a state the
+// processor has just saved changes nothing.
 void restore(juce::AudioProcessorValueTreeState& state, const juce::ValueTree& stored);
 
 // One "PARAM" entry per parameter, in the order JUCE's own tree uses, each with the value the processor

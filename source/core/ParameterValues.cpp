@@ -1,9 +1,9 @@
 #include "ParameterValues.h"
 
-ParameterValues::ParameterValues(juce::AudioProcessorValueTreeState& state)
+ParameterValues::ParameterValues() noexcept
 {
     for (const auto& declaration : ParameterDeclarations::table)
-        raw[static_cast<size_t>(declaration.index)] = state.getRawParameterValue(declaration.id);
+        set(declaration.index, declaration.defaultValue);
 }
 
 ImageEngine::Settings ParameterValues::imageSettings() const noexcept

@@ -6,6 +6,14 @@ double syncedDelayMs(float divisionChoice, double bpm) noexcept
     return tableAt(delayDivisionBeats, divisionChoice) * 60000.0 / std::max(bpm, minimumSyncBpm);
 }
 
+const ParameterDeclaration* findParameterDeclaration(const juce::String& id) noexcept
+{
+    for (const auto& declaration : ParameterDeclarations::table)
+        if (id == declaration.id)
+            return &declaration;
+    return nullptr;
+}
+
 juce::StringArray choiceTexts(Param::Index index)
 {
     const auto& declaration = parameterDeclaration(index);

@@ -410,6 +410,9 @@ constexpr const char* parameterId(Param::Index index)
     return parameterDeclaration(index).id;
 }
 
+// The declaration of the parameter with this ID; null for an ID no parameter has.
+const ParameterDeclaration* findParameterDeclaration(const juce::String& id) noexcept;
+
 // A choice parameter's texts, in code order.
 juce::StringArray choiceTexts(Param::Index index);
 

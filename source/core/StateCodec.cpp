@@ -1,5 +1,6 @@
 #include "StateCodec.h"
 
+#include "StateRevisions.h"
 #include "StateStreamCheck.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@ juce::MemoryBlock StateCodec::write(const juce::ValueTree& parameters, const juc
                                     const juce::MemoryBlock& imageBytes)
 {
     juce::ValueTree root(stateType);
+    StateRevisions::markCurrent(root);
     root.appendChild(parameters, nullptr);
     if (!imageBytes.isEmpty())
     {

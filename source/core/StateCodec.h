@@ -2,8 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-// The saved state: a "TessarineState" tree holding the parameter tree and, when a picture is loaded, its
-// name and file bytes, written with JUCE's binary value-tree format.
+// The saved state: a "TessarineState" tree holding its format version, the parameter tree and, when a
+// picture is loaded, its name and file bytes, written with JUCE's binary value-tree format.
 class StateCodec
 {
 public:

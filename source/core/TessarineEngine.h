@@ -7,6 +7,7 @@
 #include "dsp/OutputLimiter.h"
 #include "dsp/PostChain.h"
 #include "dsp/ScanClock.h"
+#include "dsp/SubBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -27,8 +28,11 @@ struct BlockContext
 class TessarineEngine
 {
 public:
+    // The dry path waits exactly as long as the filter takes, in a ring that wraps with a mask.
     static constexpr int maskFilterDelay = 2048;
-    static constexpr int maxSubBlock = 1024;
+    static_assert(maskFilterDelay == MaskFilter::latency, "dry and filtered signals must stay aligned");
+    static_assert((maskFilterDelay & (maskFilterDelay - 1)) == 0, "the dry ring wraps with a mask");
+    static_assert(maxSubBlock <= maskFilterDelay, "a sub-block enters the dry ring in at most two pieces");
 
     TessarineEngine(const ParameterValues& parameterValues, MaskPublication& maskPublication);
 

@@ -2,6 +2,9 @@
 
 #include "ParameterState.h"
 #include "StateCodec.h"
+#include "StateRevisions.h"
+
+#include <utility>
 
 namespace
 {
@@ -33,6 +36,9 @@ TessarineProcessor::TessarineProcessor(EditorFactory editorFactory)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       parameters(*this, nullptr, "PARAMETERS", createParameterLayout()), makeEditor(editorFactory)
 {
+    for (const auto& declaration : ParameterDeclarations::table)
+        treeValues[static_cast<size_t>(declaration.index)] = parameters.getRawParameterValue(declaration.id);
+    readParameters(values);
     setLatencySamples(maskFilterDelay);
 
     for (const auto* id : imageParameterIds)
@@ -47,8 +53,15 @@ TessarineProcessor::~TessarineProcessor()
         parameters.removeParameterListener(id, this);
 }
 
+void TessarineProcessor::readParameters(ParameterValues& into) const noexcept
+{
+    for (size_t i = 0; i < treeValues.size(); ++i)
+        into.set(static_cast<Param::Index>(i), treeValues[i]->load(std::memory_order_relaxed));
+}
+
 void TessarineProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
+    readParameters(values);
     engine.prepare(sampleRate, maximumBlockSize);
     if (engine.latency() != getLatencySamples())
         setLatencySamples(engine.latency());
@@ -75,6 +88,7 @@ void TessarineProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, 
 void TessarineProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
+    readParameters(values);
     for (auto c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
         buffer.clear(c, 0, buffer.getNumSamples());
     engine.process(buffer, std::min(buffer.getNumChannels(), 2), bypassed,
@@ -100,11 +114,14 @@ void TessarineProcessor::rebuildMask()
         masks.publish(nullptr, nullptr);
         return;
     }
-    auto rebuilt = rebuilder.rebuild(*source, values.imageSettings());
+    // The worker's own copy: the engine's values are the audio thread's to write.
+    ParameterValues current;
+    readParameters(current);
+    auto rebuilt = rebuilder.rebuild(*source, current.imageSettings());
     masks.publish(std::move(rebuilt.grid), std::move(rebuilt.mask));
 }
 
-juce::String TessarineProcessor::decodeImage(const juce::MemoryBlock& bytes, const juce::String& name)
+juce::String TessarineProcessor::loadPicture(const juce::MemoryBlock& bytes, const juce::String& name)
 {
     const auto error = picture.decode(bytes, name);
     if (error.isEmpty())
@@ -112,12 +129,12 @@ juce::String TessarineProcessor::decodeImage(const juce::MemoryBlock& bytes, con
     return error;
 }
 
-juce::String TessarineProcessor::loadImageFile(const juce::File& file)
+juce::String TessarineProcessor::loadPicture(const juce::File& file)
 {
     juce::MemoryBlock bytes;
     if (!file.loadFileAsData(bytes))
         return "Couldn't read " + file.getFileName();
-    return decodeImage(bytes, file.getFileName());
+    return loadPicture(bytes, file.getFileName());
 }
 
 void TessarineProcessor::getStateInformation(juce::MemoryBlock& destination)
@@ -128,28 +145,30 @@ void TessarineProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    restoreState(data, sizeInBytes);
+    const auto restored = restoreState(data, sizeInBytes);
+    const juce::ScopedLock lock(noticeLock);
+    stateNotice = restored.notice;
 }
 
-bool TessarineProcessor::restoreState(const void* data, int sizeInBytes)
+TessarineProcessor::StateRestore TessarineProcessor::restoreState(const void* data, int sizeInBytes)
 {
-    const auto root = StateCodec::read(data, sizeInBytes, parameters.state.getType());
+    auto root = StateCodec::read(data, sizeInBytes, parameters.state.getType());
     if (!root.isValid())
-        return false;
+        return {};
 
-    const auto params = root.getChildWithName(parameters.state.getType());
-    if (params.isValid())
-    {
-        heldValues.restoreStarted();
-        ParameterState::restore(parameters, params);
-        heldValues.restoreFinished();
-    }
+    const auto storedVersion = StateRevisions::versionOf(root);
+    StateRevisions::bringUpToDate(root);
+
+    // A state without parameters gives none, so every one plays its default.
+    heldValues.restoreStarted();
+    ParameterState::restore(parameters, root.getChildWithName(parameters.state.getType()));
+    heldValues.restoreFinished();
 
     if (const auto* bytes = StateCodec::imageBytes(root))
-        decodeImage(*bytes, StateCodec::imageName(root));
+        loadPicture(*bytes, StateCodec::imageName(root));
 
     requestMaskRebuild();
-    return true;
+    return {true, StateRevisions::noticeFor(storedVersion)};
 }
 
 juce::String TessarineProcessor::loadLook(const juce::MemoryBlock& look)
@@ -157,10 +176,23 @@ juce::String TessarineProcessor::loadLook(const juce::MemoryBlock& look)
     const auto& all = getParameters();
     for (auto* p : all)
         p->beginChangeGesture();
-    const auto taken = restoreState(look.getData(), static_cast<int>(look.getSize()));
+    const auto restored = restoreState(look.getData(), static_cast<int>(look.getSize()));
     for (auto* p : all)
         p->endChangeGesture();
-    return taken ? juce::String() : juce::String("This is not a Tessarine look, or it is damaged.");
+    return restored ? restored.notice : juce::String("This is not a Tessarine look, or it is damaged.");
+}
+
+juce::MemoryBlock TessarineProcessor::currentLook()
+{
+    juce::MemoryBlock state;
+    getStateInformation(state);
+    return state;
+}
+
+juce::String TessarineProcessor::takeStateNotice()
+{
+    const juce::ScopedLock lock(noticeLock);
+    return std::exchange(stateNotice, {});
 }
 
 juce::AudioProcessorEditor* TessarineProcessor::createEditor()

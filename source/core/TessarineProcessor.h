@@ -24,7 +24,6 @@ public:
     using MaskSnapshot = MaskPublication::Snapshot;
 
     static constexpr int maskFilterDelay = TessarineEngine::maskFilterDelay;
-    static constexpr int maxSubBlock = TessarineEngine::maxSubBlock;
 
     // The editor's code sits above this one and hands its maker in; without one there is no editor.
     using EditorFactory = juce::AudioProcessorEditor* (*)(EditorConnection&);
@@ -52,21 +51,21 @@ public:
     void changeProgramName(int, const juce::String&) override {}
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
-    // setStateInformation that says whether the state was taken (false: refused whole, nothing changed).
-    bool restoreState(const void* data, int sizeInBytes);
-    // A look is a saved state chosen by the user: the same checked restore, as one change for the host's
-    // undo. Empty on success, otherwise the text to show the user.
-    juce::String loadLook(const juce::MemoryBlock& look);
+
+    // What a checked restore did: refused whole (nothing changed), or taken, with what to tell the user.
+    struct StateRestore
+    {
+        bool taken = false;
+        juce::String notice; // empty, or why the state was not taken whole (a newer format)
+        explicit operator bool() const noexcept { return taken; }
+    };
+    // setStateInformation that says what it did.
+    StateRestore restoreState(const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // Message thread: tells the host now what it would be told of held values at the reporter's next tick.
     void reportHeldValues() { heldValues.reportPending(); }
-
-    // Picture intake; each returns an empty string on success, otherwise the text to show the user.
-    juce::String decodeImage(const juce::MemoryBlock& bytes, const juce::String& name);
-    juce::String loadImageFile(const juce::File& file);
-
-    MaskSnapshot getMaskSnapshot() const { return masks.snapshot(); }
 
     // Blocks until every rebuild requested so far has been published; false on time-out.
     bool waitForMask(int timeoutMs) const { return maskWorker.waitForRebuilds(timeoutMs); }
@@ -77,29 +76,26 @@ public:
     juce::String getImageName() const { return picture.saved().name; }
     juce::MemoryBlock getImageBytes() const { return picture.saved().bytes; }
 
-    juce::AudioProcessorValueTreeState parameters;
+    // The parameters' current values, as the engine reads them.
+    void readParameters(ParameterValues& into) const noexcept;
 
-    // What the editor sees of it.
+    // What the editor, the command line and the tests see and do of it.
     juce::AudioProcessorValueTreeState& parameterState() noexcept override { return parameters; }
     MaskSnapshot maskSnapshot() const override { return masks.snapshot(); }
     EditorFeed& editorFeed() noexcept override { return engine.feed; }
     double currentSampleRate() const noexcept override { return getSampleRate(); }
-    juce::String loadPicture(const juce::File& file) override { return loadImageFile(file); }
-    juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) override
-    {
-        return decodeImage(bytes, name);
-    }
-    juce::String chooseLook(const juce::MemoryBlock& look) override { return loadLook(look); }
-    juce::MemoryBlock currentLook() override
-    {
-        juce::MemoryBlock state;
-        getStateInformation(state);
-        return state;
-    }
+    juce::String loadPicture(const juce::File& file) override;
+    juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) override;
+    // The same checked restore as a host's, as one change for the host's undo.
+    juce::String loadLook(const juce::MemoryBlock& look) override;
+    juce::MemoryBlock currentLook() override;
+    juce::String takeStateNotice() override;
     juce::AudioProcessor& audioProcessor() noexcept override { return *this; }
 
 private:
-    ParameterValues values{parameters};
+    juce::AudioProcessorValueTreeState parameters;
+    std::array<const std::atomic<float>*, numParameters> treeValues{};
+    ParameterValues values;
     MaskPublication masks;
     PictureIntake picture;
     TessarineEngine engine{values, masks};
@@ -108,6 +104,10 @@ private:
     void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void requestMaskRebuild();
     void rebuildMask();
+
+    // A restore on the host's thread leaves its notice here for the editor.
+    juce::CriticalSection noticeLock;
+    juce::String stateNotice;
 
     EditorFactory makeEditor;
     HeldValueReporter heldValues{*this};

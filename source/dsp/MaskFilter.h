@@ -19,6 +19,7 @@ public:
     static constexpr int numBins = fftSize / 2 + 1;
     static constexpr int maxChannels = 2;
     static constexpr int latency = fftSize;
+    static_assert((fftSize & (fftSize - 1)) == 0, "the rings wrap with a mask");
 
     MaskFilter();
 

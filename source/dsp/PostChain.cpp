@@ -29,6 +29,7 @@ void PostChain::prepare(double newSampleRate, double longestEchoSeconds)
 
 void PostChain::process(juce::AudioBuffer<float>& subBlock, const PostChainParams& params) noexcept
 {
+    jassert(subBlock.getNumSamples() <= maxSubBlock); // the drive's scratch holds no more
     const auto numChannels = juce::jmin(subBlock.getNumChannels(), 2);
     if (numChannels == 0)
         return;
@@ -66,7 +67,7 @@ void PostChain::processDrive(juce::AudioBuffer<float>& subBlock, int numChannels
     // The tone filter is one long dependency chain per channel; two channels side by side overlap their
     // latencies. Same arithmetic per sample either way; the states stay in locals so they stay in registers.
     const auto tone =
-        [a, mix](float& lowpass, float* samples, const std::array<float, maxBlockSize>& in, int i)
+        [a, mix](float& lowpass, float* samples, const std::array<float, maxSubBlock>& in, int i)
     {
         const auto x = samples[i];
         lowpass = in[static_cast<size_t>(i)] * (1.0f - a) + a * lowpass;

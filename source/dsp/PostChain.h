@@ -3,6 +3,7 @@
 #include "FeedbackDelay.h"
 #include "PostChainParams.h"
 #include "ReverbStage.h"
+#include "SubBlock.h"
 #include "ThreeNodeEq.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -14,15 +15,13 @@
 class PostChain
 {
 public:
-    static constexpr int maxBlockSize = 1024;
-
     // Safe to run at 44.1 kHz straight away, with echoes of at most 50 ms; prepare() for the real rate sizes
     // the echo line for the longest delay.
     PostChain();
 
     void prepare(double newSampleRate);
 
-    // In place on the first two channels; the block is at most maxBlockSize samples long.
+    // In place on the first two channels; the block is at most maxSubBlock samples long.
     void process(juce::AudioBuffer<float>& subBlock, const PostChainParams& params) noexcept;
 
 private:
@@ -34,7 +33,7 @@ private:
 
     double sampleRate = 44100.0;
     std::array<float, 2> driveLowpass{};
-    std::array<std::array<float, maxBlockSize>, 2> shaped{};
+    std::array<std::array<float, maxSubBlock>, 2> shaped{};
     FeedbackDelay delayLine;
     ReverbStage reverb;
     ThreeNodeEq eq;

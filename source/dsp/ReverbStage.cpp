@@ -10,7 +10,7 @@ constexpr float nonLinearRearmThreshold = 0.02f;
 constexpr float hallPreDelaySeconds = 0.025f;
 } // namespace
 
-ReverbStage::ReverbStage() : wetBuffer(2, maxBlockSize)
+ReverbStage::ReverbStage() : wetBuffer(2, maxSubBlock)
 {
     prepare(sampleRate);
 }
@@ -27,7 +27,7 @@ void ReverbStage::prepare(double newSampleRate)
 
     preDelay.prepare(static_cast<int>(0.06 * sampleRate));
 
-    wetBuffer.setSize(2, maxBlockSize);
+    wetBuffer.setSize(2, maxSubBlock);
     wetBuffer.clear();
 
     resetGate();
@@ -117,8 +117,8 @@ void ReverbStage::process(juce::AudioBuffer<float>& block, const PostChainParams
 
     // The work buffer holds one processor sub-block; anything longer is taken in slices of that size.
     auto* const* channels = block.getArrayOfWritePointers();
-    for (int offset = 0; offset < numSamples; offset += maxBlockSize)
-        processChunk(channels, numChannels, offset, juce::jmin(maxBlockSize, numSamples - offset), type, k);
+    for (int offset = 0; offset < numSamples; offset += maxSubBlock)
+        processChunk(channels, numChannels, offset, juce::jmin(maxSubBlock, numSamples - offset), type, k);
 }
 
 float ReverbStage::nextGateGain(std::int32_t type, float peak, const Constants& k) noexcept

@@ -3,6 +3,7 @@
 #include "IntegerDelay.h"
 #include "PostChainParams.h"
 #include "StereoReverbEngine.h"
+#include "SubBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,8 +16,6 @@
 class ReverbStage
 {
 public:
-    static constexpr int maxBlockSize = 1024;
-
     // Ready to run at 44.1 kHz straight away; prepare again for the real rate.
     ReverbStage();
 

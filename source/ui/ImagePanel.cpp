@@ -272,6 +272,12 @@ void ImagePanel::timerCallback()
 {
     freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
 
+    if (auto notice = plugin.takeStateNotice(); notice.isNotEmpty())
+    {
+        errorText = std::move(notice);
+        requestRepaint();
+    }
+
     const auto snapshot = plugin.maskSnapshot();
     const auto position = plugin.editorFeed().scanPosition.load();
 
@@ -459,7 +465,7 @@ juce::PopupMenu ImagePanel::makeLooksMenu()
 
 void ImagePanel::chooseLook(const juce::MemoryBlock& look)
 {
-    errorText = plugin.chooseLook(look);
+    errorText = plugin.loadLook(look);
     requestRepaint();
 }
 

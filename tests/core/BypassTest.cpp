@@ -169,10 +169,10 @@ TEST_F(BypassFixture, OversizedBlocksSoundLikePreparedOnes)
                                      });
     setParameter(processor, "level", 0.0f);
     setParameter(processor, "scan_length", 0.0f);
-    ASSERT_EQ(processor.decodeImage(picture, "halves.png"), "");
+    ASSERT_EQ(processor.loadPicture(picture, "halves.png"), "");
     ASSERT_TRUE(processor.waitForMask(5000));
     TessarineProcessor reference;
-    ASSERT_EQ(reference.decodeImage(picture, "halves.png"), "");
+    ASSERT_EQ(reference.loadPicture(picture, "halves.png"), "");
     setParameter(reference, "scan_length", 0.0f);
     ASSERT_TRUE(reference.waitForMask(5000));
     prepare(reference, rate, 2, preparedBlock);

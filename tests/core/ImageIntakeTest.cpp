@@ -38,9 +38,9 @@ struct IntakeFixture : ::testing::Test
     {
         folder = juce::File::createTempFile("intake");
         folder.createDirectory();
-        ASSERT_EQ(processor.decodeImage(upperHalfWhitePng(), "current.png"), "");
+        ASSERT_EQ(processor.loadPicture(upperHalfWhitePng(), "current.png"), "");
         ASSERT_TRUE(processor.waitForMask(5000));
-        versionBefore = processor.getMaskSnapshot().version;
+        versionBefore = processor.maskSnapshot().version;
     }
     void TearDown() override { folder.deleteRecursively(); }
 
@@ -58,7 +58,7 @@ struct IntakeFixture : ::testing::Test
         EXPECT_EQ(processor.getImageName(), "current.png");
         EXPECT_EQ(processor.getImageBytes(), upperHalfWhitePng());
         ASSERT_TRUE(processor.waitForMask(5000));
-        EXPECT_EQ(processor.getMaskSnapshot().version, versionBefore);
+        EXPECT_EQ(processor.maskSnapshot().version, versionBefore);
     }
 
     TessarineProcessor processor;
@@ -79,16 +79,16 @@ TEST_F(IntakeFixture, UndecodableBytesAreRefusedAndTheCurrentPictureStays)
     };
     for (const auto& [name, bytes] : cases)
     {
-        EXPECT_EQ(processor.loadImageFile(write(name, bytes)), unsupported) << name;
+        EXPECT_EQ(processor.loadPicture(write(name, bytes)), unsupported) << name;
         expectCurrentPictureKept();
     }
 }
 
 TEST_F(IntakeFixture, UnreadableFilesNameThemselves)
 {
-    EXPECT_EQ(processor.loadImageFile(folder.getChildFile("missing.png")), "Couldn't read missing.png");
-    EXPECT_EQ(processor.loadImageFile(folder), "Couldn't read " + folder.getFileName());
-    EXPECT_EQ(processor.loadImageFile(juce::File()), "Couldn't read ");
+    EXPECT_EQ(processor.loadPicture(folder.getChildFile("missing.png")), "Couldn't read missing.png");
+    EXPECT_EQ(processor.loadPicture(folder), "Couldn't read " + folder.getFileName());
+    EXPECT_EQ(processor.loadPicture(juce::File()), "Couldn't read ");
     expectCurrentPictureKept();
 }
 
@@ -97,11 +97,11 @@ TEST_F(IntakeFixture, ContentDecidesNotTheExtension)
     const auto jpeg = makePicture(
         30, 20, [](juce::Graphics& g) { g.fillAll(juce::Colours::green); }, true);
     const auto file = write("actually-a-jpeg.png", jpeg);
-    EXPECT_EQ(processor.loadImageFile(file), "");
+    EXPECT_EQ(processor.loadPicture(file), "");
     EXPECT_EQ(processor.getImageName(), "actually-a-jpeg.png");
     EXPECT_EQ(processor.getImageBytes(), jpeg);
     ASSERT_TRUE(processor.waitForMask(5000));
-    const auto snapshot = processor.getMaskSnapshot();
+    const auto snapshot = processor.maskSnapshot();
     EXPECT_GT(snapshot.version, versionBefore);
     ASSERT_NE(snapshot.grid, nullptr);
     EXPECT_NEAR(snapshot.grid->green[500], 128.0f / 255.0f, 0.05f);
@@ -124,9 +124,9 @@ TEST_F(IntakeFixture, EachFormatDecodesByItsOwnSignature)
                                                                {"p.gif", TestGif::encode(picture)}};
     for (const auto& [name, bytes] : cases)
     {
-        ASSERT_EQ(processor.decodeImage(bytes, name), "") << name;
+        ASSERT_EQ(processor.loadPicture(bytes, name), "") << name;
         ASSERT_TRUE(processor.waitForMask(5000));
-        const auto grid = processor.getMaskSnapshot().grid;
+        const auto grid = processor.maskSnapshot().grid;
         EXPECT_GT(grid->green[grid->index(80, 10)], 0.9f) << name;
         EXPECT_LT(grid->green[grid->index(80, 110)], 0.1f) << name;
     }
@@ -143,7 +143,7 @@ TEST_F(IntakeFixture, EachFormatDecodesByItsOwnSignature)
             break;
         }
     for (const auto& bytes : {nearPng, oversizedFrame})
-        EXPECT_EQ(processor.decodeImage(bytes, "bad"), unsupported);
+        EXPECT_EQ(processor.loadPicture(bytes, "bad"), unsupported);
 }
 
 TEST_F(IntakeFixture, LoadingTheSameFileTwiceGivesTheSameGridAndMask)
@@ -160,12 +160,12 @@ TEST_F(IntakeFixture, LoadingTheSameFileTwiceGivesTheSameGridAndMask)
     juce::MemoryBlock stored;
     ASSERT_TRUE(file.loadFileAsData(stored));
     ASSERT_TRUE(stored.getSize() > 6 && std::memcmp(stored.getData(), "GIF89a", 6) == 0) << "not a GIF";
-    ASSERT_EQ(processor.loadImageFile(file), "");
+    ASSERT_EQ(processor.loadPicture(file), "");
     ASSERT_TRUE(processor.waitForMask(5000));
-    const auto first = processor.getMaskSnapshot();
-    ASSERT_EQ(processor.loadImageFile(file), "");
+    const auto first = processor.maskSnapshot();
+    ASSERT_EQ(processor.loadPicture(file), "");
     ASSERT_TRUE(processor.waitForMask(5000));
-    const auto second = processor.getMaskSnapshot();
+    const auto second = processor.maskSnapshot();
     EXPECT_GT(second.version, first.version);
     EXPECT_EQ(second.grid->red, first.grid->red);
     EXPECT_EQ(second.mask->left, first.mask->left);
@@ -192,7 +192,7 @@ TEST_F(IntakeFixture, PicturesPastTheSizeLimitAreRefused)
                 << name << " " << width << " pixels wide";
     }
     const juce::Image wide(juce::Image::RGB, maxPictureSide + 1, 2, true);
-    EXPECT_EQ(processor.decodeImage(TestGif::encode(wide), "wide.gif"), unsupported);
+    EXPECT_EQ(processor.loadPicture(TestGif::encode(wide), "wide.gif"), unsupported);
     expectCurrentPictureKept();
 }
 
@@ -205,7 +205,7 @@ TEST_F(IntakeFixture, DecompressionBombsAreRefused)
     putBigEndian(bytes + 16, 65536, 4);
     putBigEndian(bytes + 20, 65536, 4);
     putBigEndian(bytes + 29, crc32(bytes + 12, 17), 4);
-    EXPECT_EQ(processor.decodeImage(png, "bomb.png"), unsupported);
+    EXPECT_EQ(processor.loadPicture(png, "bomb.png"), unsupported);
 
     auto jpeg = makePicture(
         16, 16, [](juce::Graphics& g) { g.fillAll(juce::Colours::grey); }, true);
@@ -216,13 +216,13 @@ TEST_F(IntakeFixture, DecompressionBombsAreRefused)
     ASSERT_LT(frame + 9, jpeg.getSize());
     putBigEndian(j + frame + 5, 60000, 2);
     putBigEndian(j + frame + 7, 60000, 2);
-    EXPECT_EQ(processor.decodeImage(jpeg, "bomb.jpg"), unsupported);
+    EXPECT_EQ(processor.loadPicture(jpeg, "bomb.jpg"), unsupported);
 
     juce::MemoryBlock gif;
     gif.append("GIF89a", 6);
     const juce::uint8 screen[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00};
     gif.append(screen, sizeof(screen));
-    EXPECT_EQ(processor.decodeImage(gif, "bomb.gif"), unsupported);
+    EXPECT_EQ(processor.loadPicture(gif, "bomb.gif"), unsupported);
     expectCurrentPictureKept();
 }
 
@@ -230,40 +230,40 @@ TEST_F(IntakeFixture, WorkerPublishesNullWithoutPictureAndRepublishesOnParameter
 {
     TessarineProcessor fresh;
     ASSERT_TRUE(fresh.waitForMask(5000));
-    auto snapshot = fresh.getMaskSnapshot();
+    auto snapshot = fresh.maskSnapshot();
     EXPECT_EQ(snapshot.version, 1);
     EXPECT_EQ(snapshot.grid, nullptr);
     EXPECT_EQ(snapshot.mask, nullptr);
 
     setParameter(fresh, "treatment", 2.0f);
     ASSERT_TRUE(fresh.waitForMask(5000));
-    EXPECT_GT(fresh.getMaskSnapshot().version, 1);
-    EXPECT_EQ(fresh.getMaskSnapshot().mask, nullptr);
+    EXPECT_GT(fresh.maskSnapshot().version, 1);
+    EXPECT_EQ(fresh.maskSnapshot().mask, nullptr);
 
     // A burst of changes ends with the last values published.
     for (int i = 0; i < 10; ++i)
         setParameter(processor, "gray_bright", static_cast<float>(i * 10));
     setParameter(processor, "treatment", 1.0f);
     ASSERT_TRUE(processor.waitForMask(5000));
-    const auto latest = processor.getMaskSnapshot();
+    const auto latest = processor.maskSnapshot();
     TessarineProcessor reference;
     setParameter(reference, "gray_bright", 90.0f);
     setParameter(reference, "treatment", 1.0f);
-    ASSERT_EQ(reference.decodeImage(upperHalfWhitePng(), "current.png"), "");
+    ASSERT_EQ(reference.loadPicture(upperHalfWhitePng(), "current.png"), "");
     ASSERT_TRUE(reference.waitForMask(5000));
-    EXPECT_EQ(latest.mask->left, reference.getMaskSnapshot().mask->left);
+    EXPECT_EQ(latest.mask->left, reference.maskSnapshot().mask->left);
 }
 
 TEST_F(IntakeFixture, HeldSnapshotsStayValidWhileNewVersionsArrive)
 {
-    const auto held = processor.getMaskSnapshot();
+    const auto held = processor.maskSnapshot();
     const auto copy = *held.mask;
     for (int i = 0; i < 10; ++i)
     {
         setParameter(processor, "distortion", static_cast<float>(i % 8));
         ASSERT_TRUE(processor.waitForMask(5000));
     }
-    EXPECT_GT(processor.getMaskSnapshot().version, held.version);
+    EXPECT_GT(processor.maskSnapshot().version, held.version);
     EXPECT_EQ(held.mask->left, copy.left);
     EXPECT_EQ(held.mask->right, copy.right);
 }
@@ -275,12 +275,12 @@ TEST_F(IntakeFixture, AudioThreadAdoptsTheNewMaskAtItsNextBlock)
     block.clear();
     juce::MidiBuffer midi;
     processor.processBlock(block, midi);
-    EXPECT_EQ(processor.audioMaskVersion(), processor.getMaskSnapshot().version);
-    ASSERT_EQ(processor.decodeImage(
+    EXPECT_EQ(processor.audioMaskVersion(), processor.maskSnapshot().version);
+    ASSERT_EQ(processor.loadPicture(
                   makePicture(5, 5, [](juce::Graphics& g) { g.fillAll(juce::Colours::white); }), "w.png"),
               "");
     ASSERT_TRUE(processor.waitForMask(5000));
     processor.processBlock(block, midi);
-    EXPECT_EQ(processor.audioMaskVersion(), processor.getMaskSnapshot().version);
+    EXPECT_EQ(processor.audioMaskVersion(), processor.maskSnapshot().version);
 }
 } // namespace

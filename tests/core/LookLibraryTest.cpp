@@ -41,7 +41,7 @@ TEST(FactoryLooks, EachLoadsMasksAndSoundsWithinTheCeiling)
         TessarineProcessor processor;
         ASSERT_TRUE(processor.restoreState(bytes->getData(), static_cast<int>(bytes->getSize())));
         ASSERT_TRUE(processor.waitForMask(10000));
-        const auto mask = processor.getMaskSnapshot().mask;
+        const auto mask = processor.maskSnapshot().mask;
         ASSERT_NE(mask, nullptr);
         const auto [low, high] = std::minmax_element(mask->left.begin(), mask->left.end());
         const auto [lowR, highR] = std::minmax_element(mask->right.begin(), mask->right.end());

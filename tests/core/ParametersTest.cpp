@@ -18,7 +18,7 @@ struct LayoutFixture : ::testing::Test
     }
     juce::RangedAudioParameter& byId(const juce::String& id)
     {
-        return *processor.parameters.getParameter(id);
+        return *processor.parameterState().getParameter(id);
     }
 };
 
@@ -34,11 +34,11 @@ TEST_F(LayoutFixture, HostOrderMatchesTheIndexEnumAndIdTables)
         EXPECT_EQ(at(i).getParameterID(), imageParameterIds[static_cast<size_t>(i)]);
     for (size_t node = 0; node < 3; ++node)
     {
-        EXPECT_NE(processor.parameters.getParameter(eqFrequencyIds[node]), nullptr);
-        EXPECT_NE(processor.parameters.getParameter(eqGainIds[node]), nullptr);
+        EXPECT_NE(processor.parameterState().getParameter(eqFrequencyIds[node]), nullptr);
+        EXPECT_NE(processor.parameterState().getParameter(eqGainIds[node]), nullptr);
     }
     EXPECT_STREQ(eqModeIds[1], "");
-    EXPECT_EQ(processor.parameters.getParameter("fx_eq2_mode"), nullptr);
+    EXPECT_EQ(processor.parameterState().getParameter("fx_eq2_mode"), nullptr);
 }
 
 TEST_F(LayoutFixture, OnlyViewIsHiddenFromAutomation)

@@ -67,7 +67,7 @@ struct StateFixture : ::testing::Test
         {
             const auto id = entry.getProperty("id").toString();
             EXPECT_TRUE(seen.insert(id).second) << id << " saved twice";
-            const auto* played = p.parameters.getRawParameterValue(id);
+            const auto* played = p.parameterState().getRawParameterValue(id);
             EXPECT_NE(played, nullptr) << "unknown " << id << " saved";
             EXPECT_TRUE(entry.hasProperty("value")) << id << " saved without a value";
             if (played != nullptr)
@@ -112,7 +112,7 @@ TEST_F(StateFixture, RoundTripWithoutPictureRestoresEveryParameter)
     EXPECT_EQ(allValues(target), allValues(source));
     EXPECT_FLOAT_EQ(getParameter(target, "view"), 2.0f);
     EXPECT_TRUE(target.getImageBytes().isEmpty());
-    EXPECT_EQ(target.getMaskSnapshot().mask, nullptr);
+    EXPECT_EQ(target.maskSnapshot().mask, nullptr);
 
     const auto tree = juce::ValueTree::readFromData(saved.getData(), saved.getSize());
     EXPECT_EQ(tree.getType().toString(), "TessarineState");
@@ -133,7 +133,7 @@ TEST_F(StateFixture, PictureBytesAndNameSurviveAndRebuildTheSameMask)
     TessarineProcessor source;
     setParameter(source, "treatment", 5.0f);
     setParameter(source, "poster_levels", 3.0f);
-    ASSERT_EQ(source.decodeImage(picture, "sunset.png"), "");
+    ASSERT_EQ(source.loadPicture(picture, "sunset.png"), "");
     ASSERT_TRUE(source.waitForMask(5000));
     const auto saved = stateOf(source);
     EXPECT_EQ(stateOf(source), saved) << "saving twice must give the same bytes";
@@ -150,7 +150,7 @@ TEST_F(StateFixture, PictureBytesAndNameSurviveAndRebuildTheSameMask)
         ImageEngine::makeGrid(juce::ImageFileFormat::loadFrom(picture.getData(), picture.getSize()));
     const auto expected = ImageEngine::makeMask(
         ImageEngine::applyDistortion(ImageEngine::applyTreatment(grid, settings), settings));
-    const auto mask = target.getMaskSnapshot().mask;
+    const auto mask = target.maskSnapshot().mask;
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->left, expected.left);
     EXPECT_EQ(mask->right, expected.right);
@@ -160,7 +160,7 @@ TEST_F(StateFixture, ForeignOrBrokenStatesChangeNothing)
 {
     TessarineProcessor processor;
     setParameter(processor, "depth", 0.4f);
-    ASSERT_EQ(processor.decodeImage(upperHalfWhitePng(), "keep.png"), "");
+    ASSERT_EQ(processor.loadPicture(upperHalfWhitePng(), "keep.png"), "");
     ASSERT_TRUE(processor.waitForMask(5000));
     const auto before = stateOf(processor);
 
@@ -197,10 +197,10 @@ TEST_F(StateFixture, ForeignOrBrokenStatesChangeNothing)
 TEST_F(StateFixture, PartialStatesKeepWhatTheyDoNotCarry)
 {
     TessarineProcessor processor;
-    ASSERT_EQ(processor.decodeImage(upperHalfWhitePng(), "kept.png"), "");
+    ASSERT_EQ(processor.loadPicture(upperHalfWhitePng(), "kept.png"), "");
     setParameter(processor, "mix", 0.3f);
 
-    // A state without picture keeps the loaded one; one without parameters keeps the parameters.
+    // A state without picture keeps the loaded one; one without parameters plays every default.
     TessarineProcessor other;
     setParameter(other, "mix", 0.7f);
     restore(processor, stateOf(other));
@@ -215,7 +215,7 @@ TEST_F(StateFixture, PartialStatesKeepWhatTheyDoNotCarry)
     pictureOnly.writeToStream(pictureOnlyBytes);
     restore(processor, pictureOnlyBytes.getMemoryBlock());
     EXPECT_EQ(processor.getImageName(), "red.png");
-    EXPECT_NEAR(getParameter(processor, "mix"), 0.7f, 1e-6f);
+    EXPECT_EQ(getParameter(processor, "mix"), 1.0f);
 
     // Picture data stored as text is not a picture.
     juce::ValueTree textPicture("TessarineState");
@@ -255,11 +255,12 @@ TEST_F(StateFixture, RestoredFixturesSaveWhatIsPlayedAndRestoreToThemselves)
         {"same-without-parameters.bin", fixture("same-without-parameters.bin"), false},
         {"the finding with an unreadable picture", written(unreadablePicture), true},
     };
-    // Before the restore: fx_eq1_gain is missing from the fixtures, fx_eq3_gain has no value in them.
+    // Before the restore: fx_eq1_gain is missing from the fixtures, fx_eq3_gain has no value in them, so
+    // both come back at their defaults.
     const Expected before[] = {
         {"fx_eq1_gain", 5.0f}, {"fx_eq3_gain", -4.0f}, {"mix", 0.3f}, {"treatment", 4.0f}};
-    const Expected applied[] = {{"fx_eq1_gain", 5.0f}, {"fx_eq3_gain", -4.0f}, {"mix", 1.0f},
-                                {"treatment", 2.0f},   {"dist_seed", 42.0f},   {"fx_eq1_freq", 100.0f}};
+    const Expected applied[] = {{"fx_eq1_gain", 0.0f}, {"fx_eq3_gain", 0.0f}, {"mix", 1.0f},
+                                {"treatment", 2.0f},   {"dist_seed", 42.0f},  {"fx_eq1_freq", 100.0f}};
 
     for (const auto& c : cases)
         for (const bool withPicture : {false, true})
@@ -268,7 +269,7 @@ TEST_F(StateFixture, RestoredFixturesSaveWhatIsPlayedAndRestoreToThemselves)
             TessarineProcessor p;
             if (withPicture)
             {
-                ASSERT_EQ(p.decodeImage(upperHalfWhitePng(), "kept.png"), "");
+                ASSERT_EQ(p.loadPicture(upperHalfWhitePng(), "kept.png"), "");
             }
             for (const auto& e : before)
                 setParameter(p, e.id, e.value);
@@ -332,8 +333,8 @@ TEST_F(StateFixture, OutOfRangeAndInBetweenValuesAreSavedAsHeld)
     expectSavesBackToItself(p, saved);
 }
 
-// A state saved by an earlier version (JUCE's own tree, written by copyState) restores to the same values
-// and saves back byte for byte.
+// A state saved by an earlier version (JUCE's own tree, written by copyState, no format version) restores to
+// the same values and saves as the instance that made it saves now.
 TEST_F(StateFixture, StatesOfEarlierVersionsLoadAsBefore)
 {
     TessarineProcessor earlier;
@@ -342,13 +343,13 @@ TEST_F(StateFixture, StatesOfEarlierVersionsLoadAsBefore)
     setParameter(earlier, "fx_delay_sync", 1.0f);
     setParameter(earlier, "view", 2.0f);
     juce::ValueTree root("TessarineState");
-    root.appendChild(earlier.parameters.copyState(), nullptr);
+    root.appendChild(earlier.parameterState().copyState(), nullptr);
     const auto saved = written(root);
 
     TessarineProcessor p;
     restore(p, saved);
     EXPECT_EQ(allValues(p), allValues(earlier));
-    EXPECT_EQ(stateOf(p), saved);
+    EXPECT_EQ(stateOf(p), stateOf(earlier));
 }
 
 // A host sets normalised values anywhere in [0, 1], reads them back, saves, changes them and restores: it

@@ -20,7 +20,7 @@ TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
     for (const auto* id : {"fx_drive_on", "fx_delay_on", "fx_reverb_on", "fx_eq_on", "fx_delay_sync"})
         setParameter(processor, id, 1.0f);
     setParameter(processor, "mask_mode", 1.0f);
-    processor.decodeImage(upperHalfWhitePng(), "first.png");
+    processor.loadPicture(upperHalfWhitePng(), "first.png");
     ASSERT_TRUE(processor.waitForMask(5000));
     prepare(processor, 48000.0);
 
@@ -36,7 +36,7 @@ TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
             int i = 0;
             while (!done.load())
             {
-                processor.decodeImage(pictures[static_cast<size_t>(i) % pictures.size()], "p.png");
+                processor.loadPicture(pictures[static_cast<size_t>(i) % pictures.size()], "p.png");
                 setParameter(processor, "treatment", static_cast<float>(i % 7));
                 setParameter(processor, "distortion", static_cast<float>(i % 8));
                 ++i;
@@ -121,7 +121,7 @@ void changeEveryParameter(juce::AudioProcessor& processor, int round)
 TEST(RealTimeSafetyTest, ParameterChangesAndBlocksOnTheAudioThreadTakeNoLock)
 {
     TessarineProcessor processor;
-    processor.decodeImage(upperHalfWhitePng(), "picture.png");
+    processor.loadPicture(upperHalfWhitePng(), "picture.png");
     ASSERT_TRUE(processor.waitForMask(5000));
     prepare(processor, 48000.0);
     BareProcessor bare;

@@ -122,7 +122,7 @@ TEST_F(ProcessorFixture, NonFiniteInputNeverReachesTheOutputAndTheChainCarriesOn
     for (const auto* id : {"fx_drive_on", "fx_delay_on", "fx_reverb_on", "fx_eq_on"})
         setParameter(processor, id, 1.0f);
     setParameter(processor, "fx_eq1_gain", 6.0f);
-    processor.decodeImage(upperHalfWhitePng(), "half.png");
+    processor.loadPicture(upperHalfWhitePng(), "half.png");
     ASSERT_TRUE(processor.waitForMask(5000));
     prepare(processor, 48000.0);
 
@@ -142,7 +142,7 @@ TEST_F(ProcessorFixture, NonFiniteInputNeverReachesTheOutputAndTheChainCarriesOn
     for (const auto* id : {"fx_drive_on", "fx_delay_on", "fx_reverb_on", "fx_eq_on"})
         setParameter(reference, id, 1.0f);
     setParameter(reference, "fx_eq1_gain", 6.0f);
-    reference.decodeImage(upperHalfWhitePng(), "half.png");
+    reference.loadPicture(upperHalfWhitePng(), "half.png");
     ASSERT_TRUE(reference.waitForMask(5000));
     prepare(reference, 48000.0);
     const auto expected = process(reference, cleaned, {512});
@@ -160,7 +160,7 @@ TEST_F(ProcessorFixture, MixChangeFadesOverThirtyMilliseconds)
 {
     // A black picture in Gate mode silences the wet path, so the output is (1 - mix) x dry.
     setParameter(processor, "fx_eq_on", 0.0f);
-    ASSERT_EQ(processor.decodeImage(
+    ASSERT_EQ(processor.loadPicture(
                   makePicture(4, 4, [](juce::Graphics& g) { g.fillAll(juce::Colours::black); }), "black.png"),
               "");
     ASSERT_TRUE(processor.waitForMask(5000));

@@ -18,9 +18,9 @@ inline void runInSlices(PostChain& chain, juce::AudioBuffer<float>& buffer, cons
 {
     if (end < 0)
         end = buffer.getNumSamples();
-    for (int pos = start; pos < end; pos += PostChain::maxBlockSize)
+    for (int pos = start; pos < end; pos += maxSubBlock)
     {
-        const auto length = juce::jmin(PostChain::maxBlockSize, end - pos);
+        const auto length = juce::jmin(maxSubBlock, end - pos);
         juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos, length);
         chain.process(view, params);
     }

@@ -283,9 +283,9 @@ TEST(PostChain, StagesRunAsDriveDelayReverbEq)
         for (auto& chain : chains)
             chain.prepare(44100.0);
         auto buffer = input;
-        for (int pos = 0; pos < buffer.getNumSamples(); pos += PostChain::maxBlockSize)
+        for (int pos = 0; pos < buffer.getNumSamples(); pos += maxSubBlock)
         {
-            const auto length = juce::jmin(PostChain::maxBlockSize, buffer.getNumSamples() - pos);
+            const auto length = juce::jmin(maxSubBlock, buffer.getNumSamples() - pos);
             juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), 2, pos, length);
             for (const auto s : order)
                 chains[s].process(view, only(stages[s]));

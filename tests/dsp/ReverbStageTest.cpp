@@ -39,9 +39,9 @@ void run(ReverbStage& stage, juce::AudioBuffer<float>& buffer, const PostChainPa
 {
     if (end < 0)
         end = buffer.getNumSamples();
-    for (int pos = start; pos < end; pos += ReverbStage::maxBlockSize)
+    for (int pos = start; pos < end; pos += maxSubBlock)
     {
-        const auto length = juce::jmin(ReverbStage::maxBlockSize, end - pos);
+        const auto length = juce::jmin(maxSubBlock, end - pos);
         juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos, length);
         stage.process(view, params);
     }

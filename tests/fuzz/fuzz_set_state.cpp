@@ -43,7 +43,7 @@ void requireDescribes(TessarineProcessor& p, const juce::MemoryBlock& saved)
     for (const auto& entry : params)
     {
         const auto id = entry.getProperty("id").toString();
-        const auto* played = p.parameters.getRawParameterValue(id);
+        const auto* played = p.parameterState().getRawParameterValue(id);
         require(played != nullptr && seen.insert(id).second,
                 "the saved state names an unknown or repeated ID");
         require(static_cast<double>(entry.getProperty("value", std::nan(""))) ==

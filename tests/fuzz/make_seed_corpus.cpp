@@ -84,7 +84,7 @@ std::vector<Seed> states(const std::vector<Seed>& images)
         TessarineProcessor processor;
         setParameter(processor, "treatment", 2.0f);
         setParameter(processor, "dist_seed", 42.0f);
-        if (processor.decodeImage(picture.bytes, picture.name).isNotEmpty())
+        if (processor.loadPicture(picture.bytes, picture.name).isNotEmpty())
         {
             std::fprintf(stderr, "seed picture %s was refused\n", picture.name.toRawUTF8());
             return {};

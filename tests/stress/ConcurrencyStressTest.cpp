@@ -228,14 +228,14 @@ struct Session
             {
             case 0:
             case 1:
-                if (const auto error = processor.decodeImage(bytes, name); error.isNotEmpty())
+                if (const auto error = processor.loadPicture(bytes, name); error.isNotEmpty())
                     findings.add(name.toStdString() + " refused: " + error.toStdString());
                 else if (processor.getImageName() != name || processor.getImageBytes() != bytes)
                     findings.add("loaded " + name.toStdString() + " but hold " +
                                  processor.getImageName().toStdString());
                 break;
             case 2:
-                if (processor.decodeImage(broken, "broken.gif").isEmpty())
+                if (processor.loadPicture(broken, "broken.gif").isEmpty())
                     findings.add("broken bytes accepted");
                 else
                     ++refusals;
@@ -260,13 +260,13 @@ struct Session
 
     void readLikeAnEditor()
     {
-        auto last = processor.getMaskSnapshot();
+        auto last = processor.maskSnapshot();
         std::array<float, 2> lastInputPeak{};
         std::array<float, 2> lastOutputPeak{};
         std::vector<float> ring(2048);
         const auto step = [&](int)
         {
-            const auto snapshot = processor.getMaskSnapshot();
+            const auto snapshot = processor.maskSnapshot();
             if (snapshot.version < last.version)
                 findings.add("snapshot went back from version " + std::to_string(last.version) + " to " +
                              std::to_string(snapshot.version));
@@ -323,7 +323,7 @@ TEST(ConcurrencyStressTest, AudioAutomationPicturesStateAndEditorReadsRunTogethe
 
     for (const auto& [name, bytes] : session.pictures)
     {
-        ASSERT_EQ(processor.decodeImage(bytes, name), "") << name;
+        ASSERT_EQ(processor.loadPicture(bytes, name), "") << name;
         ASSERT_TRUE(processor.waitForMask(10000));
     }
     {
@@ -363,23 +363,23 @@ TEST(ConcurrencyStressTest, AudioAutomationPicturesStateAndEditorReadsRunTogethe
     {
         block.clear();
         processor.processBlock(block, midi);
-        caughtUp = processor.audioMaskVersion() == processor.getMaskSnapshot().version;
+        caughtUp = processor.audioMaskVersion() == processor.maskSnapshot().version;
         if (!caughtUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     processor.setPlayHead(nullptr);
     EXPECT_TRUE(caughtUp) << "audio plays mask " << processor.audioMaskVersion() << ", published "
-                          << processor.getMaskSnapshot().version;
+                          << processor.maskSnapshot().version;
 
     // No request got lost on the way: the published mask is the one the final picture and settings make.
-    const auto published = processor.getMaskSnapshot();
+    const auto published = processor.maskSnapshot();
     ASSERT_NE(published.mask, nullptr);
     juce::MemoryBlock state;
     processor.getStateInformation(state);
     TessarineProcessor fresh;
     fresh.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     ASSERT_TRUE(fresh.waitForMask(30000));
-    const auto expected = fresh.getMaskSnapshot();
+    const auto expected = fresh.maskSnapshot();
     ASSERT_NE(expected.mask, nullptr);
     EXPECT_EQ(published.mask->left, expected.mask->left);
     EXPECT_EQ(published.mask->right, expected.mask->right);

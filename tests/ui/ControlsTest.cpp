@@ -34,7 +34,7 @@ int litPill(const PillGroup& group)
 
 TEST_F(ControlsTest, DistortionPillsHaveNoNonePillAndTheLitOneReturnsToNone)
 {
-    PillGroup group(processor.parameters, "distortion", choiceTexts(Param::distortion), 24, 1, 0);
+    PillGroup group(processor.parameterState(), "distortion", choiceTexts(Param::distortion), 24, 1, 0);
     ASSERT_EQ(group.getPills().size(), choiceTexts(Param::distortion).size() - 1);
     EXPECT_EQ(group.getPills()[0]->getButtonText(), "Shuffle");
     EXPECT_EQ(group.getPills()[0]->getComponentID(), "pill");
@@ -61,7 +61,7 @@ TEST_F(ControlsTest, DistortionPillsHaveNoNonePillAndTheLitOneReturnsToNone)
 
 TEST_F(ControlsTest, APillGroupWithoutDeselectIgnoresClicksOnTheLitPill)
 {
-    PillGroup group(processor.parameters, "treatment", choiceTexts(Param::treatment), 24, 0, -1);
+    PillGroup group(processor.parameterState(), "treatment", choiceTexts(Param::treatment), 24, 0, -1);
     setParameter(processor, "treatment", 4.0f);
     EXPECT_EQ(litPill(group), 4);
 
@@ -74,7 +74,7 @@ TEST_F(ControlsTest, APillGroupWithoutDeselectIgnoresClicksOnTheLitPill)
 
 TEST_F(ControlsTest, PillsWrapWhenTheNextWouldCrossTheWidth)
 {
-    PillGroup group(processor.parameters, "treatment", choiceTexts(Param::treatment), 24, 0, -1);
+    PillGroup group(processor.parameterState(), "treatment", choiceTexts(Param::treatment), 24, 0, -1);
     const auto font = makeUiFont(11.0f, juce::Font::bold);
     std::vector<int> widths;
     for (const auto& name : choiceTexts(Param::treatment))
@@ -106,7 +106,7 @@ TEST_F(ControlsTest, PillsWrapWhenTheNextWouldCrossTheWidth)
 
 TEST_F(ControlsTest, KnobsFollowTheirParameterAndReattachToAnother)
 {
-    KnobWidget knob(processor.parameters, "fx_eq1_freq", "FREQ", true);
+    KnobWidget knob(processor.parameterState(), "fx_eq1_freq", "FREQ", true);
     knob.setBounds(0, 0, 80, 90);
     EXPECT_NEAR(knob.slider.getValue(), 100.0, 1e-3);
     EXPECT_EQ(knob.label.getText(), "FREQ");
@@ -118,7 +118,7 @@ TEST_F(ControlsTest, KnobsFollowTheirParameterAndReattachToAnother)
     EXPECT_NEAR(getParameter(processor, "fx_eq1_freq"), 400.0f, 0.1f);
     EXPECT_NEAR(knob.slider.getDoubleClickReturnValue(), 100.0, 1e-3);
 
-    knob.attach(processor.parameters, "fx_eq3_freq");
+    knob.attach(processor.parameterState(), "fx_eq3_freq");
     EXPECT_NEAR(knob.slider.getValue(), 8000.0, 0.5);
     EXPECT_NEAR(knob.slider.getDoubleClickReturnValue(), 8000.0, 0.5);
     knob.slider.setValue(5000.0, juce::sendNotificationSync);
@@ -144,7 +144,7 @@ TEST_F(ControlsTest, KnobLayoutCopesWithTinySizes)
     DarkLookAndFeel lookAndFeel;
     for (const auto& c : cases)
     {
-        KnobWidget knob(processor.parameters, "dist_seed", "SEED", false);
+        KnobWidget knob(processor.parameterState(), "dist_seed", "SEED", false);
         knob.setLookAndFeel(&lookAndFeel);
         knob.setBounds(0, 0, c.width, c.height);
         EXPECT_EQ(knob.label.getBounds(), c.label);
@@ -157,8 +157,8 @@ TEST_F(ControlsTest, KnobLayoutCopesWithTinySizes)
 
 TEST_F(ControlsTest, HeaderKnobsBindAndDoubleClickToTheirDefault)
 {
-    HeaderKnob in(processor.parameters, "input_gain", "IN");
-    HeaderKnob out(processor.parameters, "level", "OUT");
+    HeaderKnob in(processor.parameterState(), "input_gain", "IN");
+    HeaderKnob out(processor.parameterState(), "level", "OUT");
     in.setBounds(0, 0, 56, 62);
     EXPECT_EQ(in.slider.getBounds(), juce::Rectangle<int>(0, 0, 56, 48));
     setParameter(processor, "input_gain", -6.0f);

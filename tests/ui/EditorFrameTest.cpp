@@ -346,7 +346,7 @@ TEST_F(EditorFrameTest, StaticLayersAreDrawnOncePerSizeAndFollowWhatTheyShow)
     matchesAFreshEditor("the spectrogram view");
     // Back to the EQ curve (the spectrogram's scroll depends on how many frames an editor has seen).
     TestSupport::setParameter(processor, "view", 0.0f);
-    ASSERT_EQ(processor.decodeImage(TestSupport::upperHalfWhitePng(), "half.png"), juce::String());
+    ASSERT_EQ(processor.loadPicture(TestSupport::upperHalfWhitePng(), "half.png"), juce::String());
     ASSERT_TRUE(processor.waitForMask(5000));
     matchesAFreshEditor("a picture in the EQ curve view");
 }

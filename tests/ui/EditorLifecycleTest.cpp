@@ -13,7 +13,7 @@ namespace
 TEST(EditorLifecycleTest, FiftyEditorsComeAndGoWhileAudioPlays)
 {
     TessarineProcessor processor{createTessarineEditor};
-    processor.decodeImage(TestSupport::upperHalfWhitePng(), "half.png");
+    processor.loadPicture(TestSupport::upperHalfWhitePng(), "half.png");
     ASSERT_TRUE(processor.waitForMask(5000));
     TestSupport::prepare(processor, 48000.0);
 

@@ -168,10 +168,10 @@ TEST_F(EffectPanelTest, KnobsFollowTheHostAndSetTheParameters)
     {
         SCOPED_TRACE(c.id);
         auto& slider = built[static_cast<size_t>(c.panel)]->getKnob(c.knob).slider;
-        const auto hostValue = plainAt(processor.parameters, c.id, 0.8f);
+        const auto hostValue = plainAt(processor.parameterState(), c.id, 0.8f);
         TestSupport::setParameter(processor, c.id, hostValue);
         EXPECT_NEAR(slider.getValue(), hostValue, 1e-3);
-        const auto userValue = plainAt(processor.parameters, c.id, 0.15f);
+        const auto userValue = plainAt(processor.parameterState(), c.id, 0.15f);
         slider.setValue(userValue, juce::sendNotificationSync);
         EXPECT_NEAR(TestSupport::getParameter(processor, c.id), userValue, 1e-3);
     }

@@ -133,7 +133,7 @@ TEST_F(ImagePanelTest, PreviewShowsThePublishedGridCellByCell)
         panel->setBounds(0, 0, c.width, c.height);
         processor.editorFeed().scanPosition = c.scanPos;
         settle();
-        const auto published = processor.getMaskSnapshot();
+        const auto published = processor.maskSnapshot();
         ASSERT_NE(published.grid, nullptr);
         expectPreviewMatchesGrid(snapshot(), panel->getPreviewArea(), *published.grid, c.scanPos);
     }
@@ -228,7 +228,7 @@ TEST_F(ImagePanelTest, FailedLoadShowsRedTextAndKeepsThePicture)
 {
     panel->loadFile(files.write("half.png", TestSupport::upperHalfWhitePng()));
     settle();
-    const auto before = processor.getMaskSnapshot();
+    const auto before = processor.maskSnapshot();
     ASSERT_NE(before.grid, nullptr);
     const auto area = panel->getPreviewArea();
     const auto errorStrip = juce::Rectangle<int>(area.getX(), area.getBottom() - 30, area.getWidth(), 24);
@@ -255,7 +255,7 @@ TEST_F(ImagePanelTest, FailedLoadShowsRedTextAndKeepsThePicture)
         EXPECT_EQ(panel->getErrorText(), c.message);
         settle();
 
-        const auto after = processor.getMaskSnapshot();
+        const auto after = processor.maskSnapshot();
         EXPECT_EQ(after.version, before.version);
         EXPECT_EQ(after.grid, before.grid);
         EXPECT_EQ(processor.getImageName(), "half.png");
@@ -509,12 +509,12 @@ TEST_F(ImagePanelTest, ImageParameterChangesReachThePreviewAfterTheRebuild)
 {
     panel->loadFile(files.write("colours.png", colourfulPicture()));
     settle();
-    const auto rawVersion = processor.getMaskSnapshot().version;
+    const auto rawVersion = processor.maskSnapshot().version;
     const auto rawPixel = panel->getPreviewImage().getPixelAt(5, 5);
 
     TestSupport::setParameter(processor, "treatment", 1.0f); // Gray
     settle();
-    const auto gray = processor.getMaskSnapshot();
+    const auto gray = processor.maskSnapshot();
     EXPECT_NE(gray.version, rawVersion);
     const auto& preview = panel->getPreviewImage();
     ASSERT_EQ(preview.getWidth(), ImageEngine::gridWidth);
@@ -689,7 +689,7 @@ TEST_F(ImagePanelTest, LooksMenuLoadsLooksAndPicturesAndSavesTheUsersOwn)
     ASSERT_NE(findItem(menu, "None saved yet"), nullptr);
     EXPECT_FALSE(findItem(menu, "None saved yet")->isEnabled);
 
-    const auto level = [this] { return processor.parameters.getParameter("level")->getValue(); };
+    const auto level = [this] { return processor.parameterState().getParameter("level")->getValue(); };
     const auto before = level();
     const auto* pingPong = findItem(menu, "Ping-Pong Gate", "Stereo");
     ASSERT_NE(pingPong, nullptr);

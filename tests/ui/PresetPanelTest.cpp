@@ -208,10 +208,10 @@ TEST_F(PresetPanelTest, ControlsFollowTheHostAndSetTheParameters)
                 auto* knob = dynamic_cast<KnobWidget*>(c.component);
                 ASSERT_NE(knob, nullptr);
                 EXPECT_EQ(knob->label.getText(), c.caption);
-                const auto hostValue = plainAt(processor.parameters, c.parameterId, 0.7f);
+                const auto hostValue = plainAt(processor.parameterState(), c.parameterId, 0.7f);
                 TestSupport::setParameter(processor, c.parameterId, hostValue);
                 EXPECT_NEAR(knob->slider.getValue(), hostValue, 1e-3);
-                const auto userValue = plainAt(processor.parameters, c.parameterId, 0.2f);
+                const auto userValue = plainAt(processor.parameterState(), c.parameterId, 0.2f);
                 knob->slider.setValue(userValue, juce::sendNotificationSync);
                 EXPECT_NEAR(TestSupport::getParameter(processor, c.parameterId), userValue, 1e-3);
             }

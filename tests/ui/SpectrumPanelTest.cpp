@@ -51,7 +51,7 @@ protected:
 
     void loadPicture(const juce::MemoryBlock& bytes)
     {
-        ASSERT_TRUE(processor.decodeImage(bytes, "picture.png").isEmpty());
+        ASSERT_TRUE(processor.loadPicture(bytes, "picture.png").isEmpty());
         ASSERT_TRUE(processor.waitForMask(5000));
     }
 
@@ -274,7 +274,7 @@ TEST_F(SpectrumPanelTest, EqCurveDrawsTheMaskGainOfBothChannels)
         set("depth", c.depth);
         loadPlainPicture(c.picture);
 
-        const auto snapshot = processor.getMaskSnapshot();
+        const auto snapshot = processor.maskSnapshot();
         ASSERT_NE(snapshot.mask, nullptr);
         const auto scan = processor.editorFeed().scanPosition.load();
         const auto left = panel->maskCurveDb(snapshot.mask.get(), true, scan, c.mode, c.depth);
@@ -392,7 +392,7 @@ TEST_F(SpectrumPanelTest, EqCurveRowAxisMatchesTheMaskRows)
                                              g.setColour(juce::Colours::white);
                                              g.fillRect(0, 0, 160, 60);
                                          }));
-    const auto snapshot = processor.getMaskSnapshot();
+    const auto snapshot = processor.maskSnapshot();
     ASSERT_NE(snapshot.mask, nullptr);
     const auto levels = panel->maskCurveDb(snapshot.mask.get(), true, 0.5f, 0, 1.0f);
     for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
@@ -408,7 +408,7 @@ TEST_F(SpectrumPanelTest, EqCurveRowAxisMatchesTheMaskRows)
 TEST_F(SpectrumPanelTest, WithoutAMaskBothCurvesLieFlatAtZeroDecibels)
 {
     ASSERT_TRUE(processor.waitForMask(5000));
-    ASSERT_EQ(processor.getMaskSnapshot().mask, nullptr);
+    ASSERT_EQ(processor.maskSnapshot().mask, nullptr);
     const auto plot = panel->getPlotArea();
     const auto image = render();
     const auto row = rowFor(0.0f);

@@ -84,7 +84,7 @@ TEST_F(StillDisplaysTest, SilenceCostsNoRepaintsAndSoundOrAParameterRedraws)
         const EditorFeed::TapReader editorOpenOnP(p.editorFeed());
         TestSupport::setParameter(p, "view", c.view);
         // A grey picture, so the mask mode changes the curve.
-        ASSERT_EQ(p.decodeImage(TestSupport::makePicture(160, 120,
+        ASSERT_EQ(p.loadPicture(TestSupport::makePicture(160, 120,
                                                          [](juce::Graphics& g)
                                                          { g.fillAll(juce::Colour(0xff606060u)); }),
                                 "grey.png"),
