@@ -36,7 +36,7 @@ constexpr int comboMaximum = 110;
 constexpr int slidersMinimum = 270;
 constexpr int sliderCaptionIndent = 7;  // a slider's caption lines up with its track, not its thumb's reach
 constexpr juce::uint8 edgeAlpha = 0xb4; // the dark edge around the scan line and the captions
-constexpr int looksWidth = 70;          // the LOOKS button, at the title row's right end
+constexpr int looksWidth = 70;          // the LOOKS switch, at the title row's right end
 constexpr int looksHeight = 22;
 constexpr int looksY = 8;
 
@@ -58,7 +58,9 @@ struct RowCursor
 };
 } // namespace
 
-ImagePanel::ImagePanel(EditorConnection& pluginToUse) : plugin(pluginToUse)
+ImagePanel::ImagePanel(EditorConnection& pluginToUse)
+    : looksMenu(pluginToUse, [this](const juce::String& message) { showMessage(message); }),
+      plugin(pluginToUse)
 {
     onBrowse = [this] { openFileChooser(); };
 
@@ -101,15 +103,7 @@ ImagePanel::ImagePanel(EditorConnection& pluginToUse) : plugin(pluginToUse)
         addAndMakeVisible(*label);
     }
 
-    looksButton.setButtonText("LOOKS");
-    looksButton.setTooltip("Factory looks, your own looks and built-in pictures");
-    looksButton.onClick = [this]
-    {
-        makeLooksMenu().showMenuAsync(juce::PopupMenu::Options()
-                                          .withTargetComponent(&looksButton)
-                                          .withParentComponent(getTopLevelComponent()));
-    };
-    addAndMakeVisible(looksButton);
+    addAndMakeVisible(looksMenu);
 
     scanSyncValue = plugin.parameterState().getRawParameterValue(parameterId(Param::scanSync));
 }
@@ -123,7 +117,7 @@ void ImagePanel::resized()
     const auto controls = std::min(innerHeight - title, controlRowHeight);
     const auto preview = innerHeight - title - controls;
     previewArea = {imageMargin, imageMargin + title, innerWidth, preview - std::min(preview, previewGap)};
-    looksButton.setBounds(getWidth() - imageMargin - looksWidth, looksY, looksWidth, looksHeight);
+    layOutHeader();
 
     const auto rowY = imageMargin + title + preview;
     const auto labelH = std::min(controls, captionHeight);
@@ -159,6 +153,18 @@ void ImagePanel::resized()
         if (!last)
             row.gap();
     }
+}
+
+void ImagePanel::layOutHeader()
+{
+    // The header's switches line up leftwards from the title row's right end, each left of the one before.
+    auto right = getWidth() - imageMargin;
+    const auto place = [&right](juce::Component& headerSwitch, int width)
+    {
+        right -= width;
+        headerSwitch.setBounds(right, looksY, width, looksHeight);
+    };
+    place(looksMenu, looksWidth);
 }
 
 void ImagePanel::paintOverBackdrop(juce::Graphics& g)
@@ -272,11 +278,8 @@ void ImagePanel::timerCallback()
 {
     freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
 
-    if (auto notice = plugin.takeStateNotice(); notice.isNotEmpty())
-    {
-        errorText = std::move(notice);
-        requestRepaint();
-    }
+    if (const auto notice = plugin.takeStateNotice(); notice.isNotEmpty())
+        showMessage(notice);
 
     const auto snapshot = plugin.maskSnapshot();
     const auto position = plugin.editorFeed().scanPosition.load();
@@ -332,7 +335,12 @@ juce::Image ImagePanel::makePreviewImage(const ImageEngine::Grid& grid)
 
 void ImagePanel::loadFile(const juce::File& file)
 {
-    errorText = plugin.loadPicture(file);
+    showMessage(plugin.loadPicture(file));
+}
+
+void ImagePanel::showMessage(const juce::String& message)
+{
+    errorText = message;
     requestRepaint();
 }
 
@@ -344,197 +352,8 @@ void ImagePanel::mouseUp(const juce::MouseEvent& event)
 
 void ImagePanel::openFileChooser()
 {
-    chooser = std::make_unique<juce::FileChooser>("Choose an image", juce::File(), "*.png;*.jpg;*.jpeg;*.gif",
-                                                  true);
-    const juce::Component::SafePointer<ImagePanel> safeThis(this);
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [safeThis](const juce::FileChooser& fileChooser)
-                         {
-                             if (safeThis == nullptr)
-                                 return;
-                             safeThis->repaintAfterDialog();
-                             const auto file = fileChooser.getResult();
-                             if (file.existsAsFile())
-                                 safeThis->loadFile(file);
-                         });
-}
-
-// On X11 without a compositor, the editor is not always told to redraw what a closed dialog covered, and its
-// pixels stay over the panels; so the whole editor is redrawn once the dialog's window is gone.
-void ImagePanel::repaintAfterDialog()
-{
-    const juce::Component::SafePointer<juce::Component> editor(getTopLevelComponent());
-    juce::Timer::callAfterDelay(150,
-                                [editor]
-                                {
-                                    if (editor != nullptr)
-                                        editor->repaint();
-                                });
-}
-
-juce::PopupMenu ImagePanel::makeLooksMenu()
-{
-    juce::PopupMenu menu;
-    const juce::Component::SafePointer<ImagePanel> safeThis(this);
-
-    juce::String category;
-    juce::PopupMenu looksOfCategory;
-    const auto addCategory = [&]
-    {
-        if (category.isNotEmpty())
-            menu.addSubMenu(category, looksOfCategory);
-        looksOfCategory = {};
-    };
-    for (const auto& look : LookLibrary::factoryLooks())
-    {
-        if (look.category != category)
-        {
-            addCategory();
-            category = look.category;
-        }
-        const auto name = look.category + "/" + look.name;
-        looksOfCategory.addItem(look.name,
-                                [safeThis, name]
-                                {
-                                    if (const auto bytes = LookLibrary::factoryLook(name); bytes && safeThis)
-                                        safeThis->chooseLook(*bytes);
-                                });
-    }
-    addCategory();
-
-    juce::PopupMenu yours;
-    for (const auto& look : looks.userLooks())
-        yours.addItem(look.name,
-                      [safeThis, file = look.file]
-                      {
-                          juce::MemoryBlock bytes;
-                          if (safeThis == nullptr)
-                              return;
-                          if (file.loadFileAsData(bytes))
-                              safeThis->chooseLook(bytes);
-                          else
-                              safeThis->errorText = "Couldn't read " + file.getFullPathName();
-                      });
-    if (yours.getNumItems() == 0)
-        yours.addItem("None saved yet", false, false, [] {});
-    menu.addSubMenu("Your looks", yours);
-
-    juce::PopupMenu pictures;
-    for (const auto& name : LookLibrary::pictureNames())
-        pictures.addItem(name,
-                         [safeThis, name]
-                         {
-                             if (const auto bytes = LookLibrary::picture(name); bytes && safeThis)
-                             {
-                                 safeThis->errorText = safeThis->plugin.loadPicture(*bytes, name);
-                                 safeThis->requestRepaint();
-                             }
-                         });
-    menu.addSubMenu("Built-in pictures", pictures);
-
-    menu.addSeparator();
-    menu.addItem("Save look...",
-                 [safeThis]
-                 {
-                     if (safeThis)
-                         safeThis->askForLookName();
-                 });
-    menu.addItem("Load look...",
-                 [safeThis]
-                 {
-                     if (safeThis)
-                         safeThis->openLookChooser();
-                 });
-    menu.addItem("Show looks folder",
-                 [safeThis]
-                 {
-                     if (safeThis == nullptr)
-                         return;
-                     const auto made = safeThis->looks.folder().createDirectory();
-                     if (made.failed())
-                     {
-                         safeThis->errorText = "Couldn't make " + safeThis->looks.folder().getFullPathName() +
-                                               ": " + made.getErrorMessage();
-                         safeThis->requestRepaint();
-                         return;
-                     }
-                     safeThis->looks.folder().startAsProcess();
-                 });
-    return menu;
-}
-
-void ImagePanel::chooseLook(const juce::MemoryBlock& look)
-{
-    errorText = plugin.loadLook(look);
-    requestRepaint();
-}
-
-void ImagePanel::saveLook(const juce::String& name)
-{
-    const auto state = plugin.currentLook();
-    const auto saved = looks.save(name, state, false);
-    if (saved.wasOk() || !looks.fileFor(name).exists())
-    {
-        errorText = saved.wasOk() ? juce::String() : saved.getErrorMessage();
-        requestRepaint();
-        return;
-    }
-    const juce::Component::SafePointer<ImagePanel> safeThis(this);
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, "Replace look?",
-                                       saved.getErrorMessage() + " Replace it?", "Replace", "Cancel", this,
-                                       juce::ModalCallbackFunction::create(
-                                           [safeThis, name, state](int result)
-                                           {
-                                               if (safeThis == nullptr || result == 0)
-                                                   return;
-                                               const auto replaced = safeThis->looks.save(name, state, true);
-                                               safeThis->errorText = replaced.wasOk()
-                                                                         ? juce::String()
-                                                                         : replaced.getErrorMessage();
-                                               safeThis->requestRepaint();
-                                           }));
-}
-
-void ImagePanel::askForLookName()
-{
-    auto* window = new juce::AlertWindow(
-        "Save look", "Name the look. It is kept in " + looks.folder().getFullPathName() + ".",
-        juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor("name", {});
-    window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    const juce::Component::SafePointer<ImagePanel> safeThis(this);
-    window->enterModalState(true,
-                            juce::ModalCallbackFunction::create(
-                                [safeThis, window](int result)
-                                {
-                                    if (safeThis != nullptr && result == 1)
-                                        safeThis->saveLook(window->getTextEditorContents("name"));
-                                }),
-                            true);
-}
-
-void ImagePanel::openLookChooser()
-{
-    chooser = std::make_unique<juce::FileChooser>("Load a look", looks.folder(),
-                                                  juce::String("*") + LookLibrary::extension, true);
-    const juce::Component::SafePointer<ImagePanel> safeThis(this);
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [safeThis](const juce::FileChooser& fileChooser)
-                         {
-                             const auto file = fileChooser.getResult();
-                             juce::MemoryBlock bytes;
-                             if (safeThis == nullptr)
-                                 return;
-                             safeThis->repaintAfterDialog();
-                             if (!file.existsAsFile())
-                                 return;
-                             if (file.loadFileAsData(bytes))
-                                 safeThis->chooseLook(bytes);
-                             else
-                                 safeThis->errorText = "Couldn't read " + file.getFullPathName();
-                             safeThis->repaint();
-                         });
+    dialog.open("Choose an image", juce::File(), "*.png;*.jpg;*.jpeg;*.gif",
+                [this](const juce::File& file) { loadFile(file); });
 }
 
 bool ImagePanel::isInterestedInFileDrag(const juce::StringArray& files)

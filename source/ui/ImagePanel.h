@@ -1,7 +1,8 @@
 #pragma once
 
 #include "BackdropPanel.h"
-#include "core/LookLibrary.h"
+#include "LooksMenu.h"
+#include "OpenFileDialog.h"
 #include "image/Grid.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,16 +45,7 @@ public:
     std::function<void()> onBrowse;
     void openFileChooser();
 
-    // The LOOKS menu: factory looks by category, the user's looks, the built-in pictures, then saving,
-    // loading and the folder. Each item carries its action.
-    juce::PopupMenu makeLooksMenu();
-    // A look's bytes through the processor's checked restore; a refusal shows where picture errors do.
-    void chooseLook(const juce::MemoryBlock& look);
-    // Saves the current settings and picture as the user's look; asks before replacing one.
-    void saveLook(const juce::String& name);
-    // Where the user's looks are kept; tests point it elsewhere.
-    LookLibrary looks;
-    juce::TextButton looksButton;
+    LooksMenu looksMenu;
 
     juce::Rectangle<int> getPreviewArea() const { return previewArea; }
     const juce::String& getErrorText() const { return errorText; }
@@ -67,6 +59,9 @@ public:
 
 private:
     void requestRepaint();
+    // Shows a failure's text over the preview; an empty message clears it.
+    void showMessage(const juce::String& message);
+    void layOutHeader();
 
     EditorConnection& plugin;
     juce::Image previewImage;
@@ -77,10 +72,7 @@ private:
     bool dragOver = false;
     juce::String errorText;
     juce::Rectangle<int> previewArea;
-    std::unique_ptr<juce::FileChooser> chooser;
-    void askForLookName();
-    void openLookChooser();
-    void repaintAfterDialog();
+    OpenFileDialog dialog{*this};
     std::atomic<float>* scanSyncValue = nullptr;
     int repaintRequests = 0;
 

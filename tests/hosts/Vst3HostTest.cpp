@@ -1,7 +1,6 @@
 // Loads the built Tessarine.vst3 through JUCE's VST3 hosting, the way a JUCE-based DAW would, and checks what
 // a host sees: identity, parameters, latency, programs, state and audio.
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "Vst3HostSupport.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -10,24 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <memory>
-#include <thread>
+#include <algorithm>
+#include <utility>
 #include <vector>
+
+using namespace Vst3HostSupport;
 
 namespace
 {
 constexpr int factoryLatency = 2048;
-constexpr int expectedParameterCount = 59;
 
-// An installed copy is tested by naming it in TESSARINE_VST3 and TESSARINE_CLI; otherwise the build's own.
-juce::String builtOrNamed(const char* variable, const char* built)
-{
-    const auto named = juce::SystemStats::getEnvironmentVariable(variable, {});
-    return named.isNotEmpty() ? named : juce::String(built);
-}
-const juce::String vst3Path = builtOrNamed("TESSARINE_VST3", TESSARINE_VST3_PATH);
 const juce::String cliPath = builtOrNamed("TESSARINE_CLI", TESSARINE_CLI_PATH);
 
 struct ExpectedParameter
@@ -67,27 +59,6 @@ juce::String fromString128(const Steinberg::Vst::String128 text)
         juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(text)));
 }
 
-const juce::PluginDescription& description()
-{
-    static const auto found = []
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, vst3Path);
-        return types.isEmpty() ? juce::PluginDescription{} : *types.getFirst();
-    }();
-    return found;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin(double sampleRate = 48000.0, int blockSize = 512)
-{
-    juce::VST3PluginFormat format;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription(description(), sampleRate, blockSize, error);
-    EXPECT_NE(instance, nullptr) << "could not load " << vst3Path << ": " << error;
-    return instance;
-}
-
 Steinberg::Vst::IComponent* componentOf(juce::AudioPluginInstance& instance)
 {
     struct Visitor : juce::ExtensionsVisitor
@@ -115,19 +86,6 @@ int hostSideLatencyOnceSettled(juce::AudioPluginInstance& instance, int expected
     return instance.getLatencySamples();
 }
 
-juce::AudioProcessorParameter* parameterNamed(juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    juce::AudioProcessorParameter* match = nullptr;
-    for (auto* p : instance.getParameters())
-        if (p->getName(1024) == name)
-        {
-            EXPECT_EQ(match, nullptr) << "two parameters named " << name;
-            match = p;
-        }
-    EXPECT_NE(match, nullptr) << "no parameter named " << name;
-    return match;
-}
-
 // Runs samples start to start + n of the input through the plug-in as one host block, into the output.
 void processSlice(juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
                   juce::AudioBuffer<float>& output, int start, int n)
@@ -139,14 +97,6 @@ void processSlice(juce::AudioPluginInstance& instance, const juce::AudioBuffer<f
     instance.processBlock(block, midi);
     for (int c = 0; c < 2; ++c)
         output.copyFrom(c, start, block, c, 0, n);
-}
-
-void processSilence(juce::AudioPluginInstance& instance, int blockSize)
-{
-    juce::AudioBuffer<float> buffer(2, blockSize);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    instance.processBlock(buffer, midi);
 }
 
 TEST(Vst3Host, IdentifiesAsStereoEffectFromBrondale)
@@ -400,314 +350,4 @@ TEST(Vst3Host, ProgramListNamesTheDefaultProgram)
     ASSERT_EQ(units->getProgramName(list.id, 0, name), Steinberg::kResultOk);
     EXPECT_EQ(fromString128(name), "Default");
 }
-
-TEST(Vst3Host, StateRestoresEveryParameterInAFreshInstance)
-{
-    constexpr int blockSize = 256;
-    auto source = loadPlugin(48000.0, blockSize);
-    ASSERT_NE(source, nullptr);
-    source->prepareToPlay(48000.0, blockSize);
-
-    struct Change
-    {
-        const char* name;
-        float normalised;
-    };
-    const Change changes[] = {
-        {"Treatment", 0.5f}, {"Mix", 0.5f},          {"Level", 0.25f},
-        {"Scan Rate", 0.8f}, {"Ascii Invert", 1.0f}, {"EQ3 Node 2 Gain", 0.75f},
-        {"View", 1.0f},
-    };
-    for (const auto& change : changes)
-        if (auto* p = parameterNamed(*source, change.name))
-        {
-            ASSERT_GT(std::abs(p->getDefaultValue() - change.normalised), 0.1f) << change.name;
-            p->setValueNotifyingHost(change.normalised);
-        }
-
-    // Hosts hand parameter changes to the processor with the next block.
-    processSilence(*source, blockSize);
-
-    juce::MemoryBlock state;
-    source->getStateInformation(state);
-    ASSERT_GT(state.getSize(), 0u);
-    source->releaseResources();
-
-    auto restored = loadPlugin(48000.0, blockSize);
-    ASSERT_NE(restored, nullptr);
-    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-
-    const auto& before = source->getParameters();
-    const auto& after = restored->getParameters();
-    ASSERT_EQ(before.size(), after.size());
-    for (int i = 0; i < before.size(); ++i)
-    {
-        SCOPED_TRACE(before[i]->getName(1024));
-        EXPECT_NEAR(after[i]->getValue(), before[i]->getValue(), 1.0e-6f);
-        EXPECT_EQ(after[i]->getCurrentValueAsText(), before[i]->getCurrentValueAsText());
-    }
-
-    // The comparison above would also hold if nothing had changed, so the changes must be in the restored
-    // copy.
-    for (const auto& change : changes)
-        if (auto* p = parameterNamed(*restored, change.name))
-        {
-            EXPECT_NEAR(p->getValue(), change.normalised, 0.02f) << change.name;
-            EXPECT_NE(p->getCurrentValueAsText(), p->getText(p->getDefaultValue(), 1024)) << change.name;
-        }
-}
-
-// A parameter the host sees as stepped reads as one of its steps.
-bool readsAsStep(juce::AudioProcessorParameter& p, float v)
-{
-    const auto steps = p.getNumSteps();
-    if (steps <= 1 || steps >= juce::AudioProcessor::getDefaultNumParameterSteps())
-        return true;
-    const auto scaled = v * static_cast<float>(steps - 1);
-    return std::abs(scaled - std::round(scaled)) < 1.0e-4f;
-}
-
-// Our parameters; the wrapper's bypass switch comes last and is the host's, not part of the state.
-int ourParameterCount(juce::AudioPluginInstance& plugin)
-{
-    return plugin.getParameters().size() - 1;
-}
-
-// Random normalised values, which put toggles, choices and whole-number parameters between their steps.
-void setRandomValues(juce::AudioPluginInstance& plugin, juce::Random& random)
-{
-    const auto& hosted = plugin.getParameters();
-    for (int i = 0; i < ourParameterCount(plugin); ++i)
-        hosted[i]->setValue(random.nextFloat());
-}
-
-// Plays silence and pumps the host's message loop, as a host does between its own calls, until every
-// parameter reads as one of its steps: the plug-in reports the steps it holds from its message thread,
-// whenever that gets to run. The limit is only there so that a plug-in that never reports fails the test.
-bool settleOnSteps(juce::AudioPluginInstance& plugin, int blockSize)
-{
-    const auto& hosted = plugin.getParameters();
-    const auto limit = juce::Time::getMillisecondCounterHiRes() + 120000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < limit)
-    {
-        processSilence(plugin, blockSize);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        bool settled = true;
-        for (int i = 0; i < ourParameterCount(plugin) && settled; ++i)
-            settled = readsAsStep(*hosted[i], hosted[i]->getValue());
-        if (settled)
-            return true;
-    }
-    return false;
-}
-
-std::vector<float> readValues(juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> values;
-    for (int i = 0; i < ourParameterCount(plugin); ++i)
-        values.push_back(plugin.getParameters()[i]->getValue());
-    return values;
-}
-
-void expectValues(juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
-{
-    const auto& hosted = plugin.getParameters();
-    for (int i = 0; i < ourParameterCount(plugin); ++i)
-        EXPECT_NEAR(hosted[i]->getValue(), expected[static_cast<size_t>(i)], 1.0e-6f)
-            << hosted[i]->getName(1024) << " not restored";
-}
-
-// A host reads back what a parameter holds, saves, changes things and restores: every parameter must read as
-// before. The plug-in holds the nearest step of an in-between value and tells the host so (pluginval's "not
-// restored on setStateInformation").
-TEST(Vst3Host, StateBringsBackEveryParameterAsTheHostReadIt)
-{
-    constexpr int blockSize = 256;
-    auto plugin = loadPlugin(48000.0, blockSize);
-    ASSERT_NE(plugin, nullptr);
-    plugin->prepareToPlay(48000.0, blockSize);
-    ASSERT_EQ(ourParameterCount(*plugin), expectedParameterCount);
-    const auto& hosted = plugin->getParameters();
-
-    juce::Random random(20251215);
-    for (int round = 0; round < 4; ++round)
-    {
-        SCOPED_TRACE("round " + std::to_string(round));
-        setRandomValues(*plugin, random);
-        settleOnSteps(*plugin, blockSize);
-        const auto read = readValues(*plugin);
-        int stepped = 0;
-        for (int i = 0; i < ourParameterCount(*plugin); ++i)
-        {
-            EXPECT_TRUE(readsAsStep(*hosted[i], read[static_cast<size_t>(i)]))
-                << hosted[i]->getName(1024) << " reads " << read[static_cast<size_t>(i)]
-                << ", between its steps";
-            if (hosted[i]->getNumSteps() < juce::AudioProcessor::getDefaultNumParameterSteps())
-                ++stepped;
-        }
-        // The host sees ten toggles and eleven choices as stepped; whole-number parameters look continuous
-        // to it, but hold whole numbers all the same.
-        EXPECT_EQ(stepped, 21);
-
-        juce::MemoryBlock state;
-        plugin->getStateInformation(state);
-        ASSERT_GT(state.getSize(), 0u);
-        setRandomValues(*plugin, random);
-        settleOnSteps(*plugin, blockSize);
-        plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-        expectValues(*plugin, read);
-    }
-    plugin->releaseResources();
-}
-
-// Threads that keep every core busy while they live, so that message-thread timers and async updates run
-// late.
-class BusyCores
-{
-public:
-    BusyCores()
-    {
-        for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i)
-            threads.emplace_back(
-                [this]
-                {
-                    while (!stop.load(std::memory_order_relaxed))
-                        sink.fetch_add(1, std::memory_order_relaxed);
-                });
-    }
-    ~BusyCores()
-    {
-        stop = true;
-        for (auto& t : threads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> stop{false};
-    std::atomic<unsigned> sink{0};
-    std::vector<std::thread> threads;
-};
-
-// The plug-in's editor in a desktop window, as a host shows it.
-struct EditorWindow
-{
-    explicit EditorWindow(juce::AudioPluginInstance& plugin) : editor(plugin.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-        window.setUsingNativeTitleBar(true);
-        window.setContentNonOwned(editor.get(), true);
-        window.setVisible(true);
-    }
-    ~EditorWindow() { window.clearContentComponent(); }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::DocumentWindow window{"Tessarine", juce::Colours::black, 0, true};
-
-    JUCE_DECLARE_NON_COPYABLE(EditorWindow)
-};
-
-// A restore wins over whatever the plug-in still had under way from the values before it (held-step reports,
-// the editor's attachments and timers), even when all of that runs late: the editor open, the cores busy,
-// in-between values set just before the restore and the message loop pumped for a while after it, with
-// blocks played, so that anything the host passed on from before the restore reaches the processor.
-TEST(Vst3Editor, RestoredStateWinsOverLateUpdates)
-{
-    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display; ctest runs this under xvfb-run";
-    constexpr int blockSize = 256;
-    auto plugin = loadPlugin(48000.0, blockSize);
-    ASSERT_NE(plugin, nullptr);
-    plugin->prepareToPlay(48000.0, blockSize);
-    const EditorWindow shown(*plugin);
-    ASSERT_NE(shown.editor, nullptr);
-
-    const BusyCores busy;
-    juce::Random random(20261216);
-    for (int round = 0; round < 24; ++round)
-    {
-        SCOPED_TRACE("round " + std::to_string(round));
-        setRandomValues(*plugin, random);
-        ASSERT_TRUE(settleOnSteps(*plugin, blockSize));
-        const auto saved = readValues(*plugin);
-        juce::MemoryBlock state;
-        plugin->getStateInformation(state);
-
-        setRandomValues(*plugin, random);
-        processSilence(*plugin, blockSize);
-        // Some of the plug-in's reports of the new values are under way, some not yet.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(random.nextInt(60));
-        plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-        for (int i = 0; i < 20; ++i)
-        {
-            processSilence(*plugin, blockSize);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        }
-        expectValues(*plugin, saved);
-        if (::testing::Test::HasFailure())
-            break;
-    }
-    plugin->releaseResources();
-}
-
-// The editor as a host shows it: on the desktop (a virtual X display under ctest), resized by the host.
-TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
-{
-    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display; ctest runs this under xvfb-run";
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    ASSERT_NE(display, nullptr);
-    const auto area = display->userArea.toFloat();
-    const auto f = juce::jlimit(0.5f, 1.0f, (area.getHeight() - 100.0f) / 830.0f);
-    // Never larger than the display leaves room for, and at most one and a half times the design.
-    const auto largest = juce::jlimit(
-        0.5f, 1.5f, std::min((area.getHeight() - 100.0f) / 830.0f, (area.getWidth() - 20.0f) / 1120.0f));
-    const auto largestWidth = juce::roundToInt(1120.0f * largest);
-    const auto largestHeight = juce::roundToInt(830.0f * largest);
-
-    auto instance = loadPlugin();
-    ASSERT_NE(instance, nullptr);
-    const EditorWindow shown(*instance);
-    ASSERT_NE(shown.editor, nullptr);
-    auto& editor = shown.editor;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-    // JUCE's VST3 wrapper constrains with the ratio in single precision and rounds the result up to whole
-    // pixels, so a side can come out one pixel larger than asked; the content is scaled to fit either way.
-    constexpr int wrapperRounding = 1;
-    EXPECT_NEAR(editor->getWidth(), juce::roundToInt(1120.0f * f), wrapperRounding)
-        << "display height " << display->userArea.getHeight();
-    EXPECT_NEAR(editor->getHeight(), juce::roundToInt(830.0f * f), wrapperRounding);
-
-    struct Case
-    {
-        int width, height, expectedWidth, expectedHeight;
-    };
-    const Case cases[] = {{560, 415, 560, 415},
-                          {largestWidth, largestHeight, largestWidth, largestHeight},
-                          {300, 200, 560, 415},
-                          {3000, 2000, largestWidth, largestHeight}};
-    for (const auto& c : cases)
-    {
-        editor->setSize(c.width, c.height);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-        EXPECT_NEAR(editor->getWidth(), c.expectedWidth, wrapperRounding)
-            << "asked " << c.width << "x" << c.height;
-        EXPECT_NEAR(editor->getHeight(), c.expectedHeight, wrapperRounding)
-            << "asked " << c.width << "x" << c.height;
-    }
-    editor->setSize(1400, 830); // off the ratio, as a host might ask
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    EXPECT_NEAR(static_cast<double>(editor->getWidth()) / editor->getHeight(), 1120.0 / 830.0, 0.01)
-        << editor->getWidth() << "x" << editor->getHeight();
-}
 } // namespace
-
-void ignoreXErrors();
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    ignoreXErrors();
-    const juce::ScopedJuceInitialiser_GUI juceRuntime;
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+// The editor's dialog for opening one file, as the picture browser and the looks' "Load look..." use it.
+class OpenFileDialog
+{
+public:
+    // Dialogs show for owner, and nothing happens once it is gone.
+    explicit OpenFileDialog(juce::Component& owner);
+
+    // Calls chosen with the file picked, unless the dialog was cancelled or the file does not exist.
+    void open(const juce::String& title, const juce::File& folder, const juce::String& patterns,
+              std::function<void(const juce::File&)> chosen);
+
+private:
+    juce::Component& owner;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE(OpenFileDialog)
+};

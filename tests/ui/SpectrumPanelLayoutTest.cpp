@@ -1,0 +1,110 @@
+#include "SpectrumPanelTestSupport.h"
+#include "ui/Palette.h"
+#include "PanelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace SpectrumPanelTestSupport;
+
+namespace
+{
+TEST_F(SpectrumPanelTest, LayoutPlacesPillsAndPlot)
+{
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<float> plot;
+    };
+    const Case cases[] = {
+        {711, 174, {36, 40, 663, 108}},
+        {400, 300, {36, 40, 352, 234}},
+        {100, 60, {36, 40, 52, 0}},
+        {20, 20, {36, 40, 0, 0}},
+    };
+    const auto row = panel->getViewPills().rowWidth();
+    for (const auto& c : cases)
+    {
+        panel->setBounds(0, 0, c.width, c.height);
+        // The pills end at the right margin; a panel too narrow for them gives them what it has.
+        const auto width = std::min(row, std::max(0, c.width - 24));
+        EXPECT_EQ(panel->getViewPills().getBounds(), juce::Rectangle<int>(c.width - 12 - width, 8, width, 24))
+            << c.width << "x" << c.height;
+        EXPECT_EQ(panel->getPlotArea(), c.plot) << c.width << "x" << c.height;
+    }
+
+    const auto& pills = panel->getViewPills().getPills();
+    ASSERT_EQ(pills.size(), 3);
+    EXPECT_EQ(pills[0]->getButtonText(), "EQ Curve");
+    EXPECT_EQ(pills[1]->getButtonText(), "Spectrum");
+    EXPECT_EQ(pills[2]->getButtonText(), "Spectrogram");
+    EXPECT_EQ(pills[0]->getHeight(), 22);
+}
+
+TEST_F(SpectrumPanelTest, ViewPillsSitAgainstTheRightEdgeInOneRow)
+{
+    const auto& pills = panel->getViewPills().getPills();
+    ASSERT_EQ(pills.size(), 3);
+    const auto last = pills.getLast()->getBounds() + panel->getViewPills().getPosition();
+    EXPECT_EQ(last.getRight(), panel->getWidth() - 12);
+    for (const auto* pill : pills)
+        EXPECT_EQ(pill->getY(), 0);
+}
+
+TEST_F(SpectrumPanelTest, SpectrogramLabelsAreSpacedAndClearOfThePlot)
+{
+    for (const auto height : {120, 190, 400})
+    {
+        panel->setBounds(0, 0, 700, height);
+        const auto plot = panel->getPlotArea();
+        const auto labels = panel->sideFrequencyLabels();
+        ASSERT_FALSE(labels.empty()) << height;
+        for (size_t i = 0; i < labels.size(); ++i)
+        {
+            EXPECT_LE(labels[i].area.getRight() + 6.0f, plot.getX()) << labels[i].text;
+            if (i > 0)
+            {
+                EXPECT_GE(labels[i - 1].area.getY() - labels[i].area.getBottom(), 3.0f) << labels[i].text;
+            }
+        }
+    }
+}
+
+TEST_F(SpectrumPanelTest, TheSpectrumViewHasALevelScale)
+{
+    TestSupport::setParameter(processor, "view", 1.0f);
+    frame();
+    const auto image = panel->createComponentSnapshot(panel->getLocalBounds(), true, 2.0f);
+    const auto plot = panel->getPlotArea();
+    for (const auto level : {0.0f, -24.0f, -48.0f, -72.0f})
+    {
+        const auto y = panel->yForSpectrumLevel(level);
+        const auto label = juce::Rectangle<float>(plot.getX() - 28.0f, y - 6.0f, 24.0f, 12.0f) * 2.0f;
+        int lit = 0;
+        for (int py = static_cast<int>(label.getY()); py < static_cast<int>(label.getBottom()); ++py)
+            for (int px = static_cast<int>(label.getX()); px < static_cast<int>(label.getRight()); ++px)
+                lit += image.getPixelAt(px, py).getBrightness() > 0.35f ? 1 : 0;
+        EXPECT_GT(lit, 6) << "no label at " << level << " dB";
+    }
+}
+
+TEST_F(SpectrumPanelTest, APlotUnderTwentyPixelsShowsOnlyTheFrame)
+{
+    const struct
+    {
+        int width, height;
+        bool wellDrawn;
+    } cases[] = {{711, 174, true}, {711, 86, true}, {711, 85, false}, {67, 174, false}, {68, 174, true}};
+    for (const auto& c : cases)
+    {
+        panel->setBounds(0, 0, c.width, c.height);
+        const auto plot = panel->getPlotArea();
+        const auto image = render();
+        // Just inside the well's top-left, above the plot: only the well colours it.
+        const auto pixel =
+            image.getPixelAt(static_cast<int>(plot.getX()) - 1, static_cast<int>(plot.getY()) - 2);
+        EXPECT_EQ(pixel == Palette::background, c.wellDrawn) << c.width << "x" << c.height;
+    }
+}
+} // namespace
