@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-// Every iteration is one hop: 512 stereo samples, i.e. one frame per channel.
+// Every iteration is one hop of the frame size given as the argument (its order: 10 to 13), i.e. one
+// frame per channel; the counters put every size on one scale, per 512 stereo samples.
 namespace
 {
-constexpr int samplesPerIteration = MaskFilter::hopSize;
-
 float hashToUnit(uint32_t x)
 {
     x ^= x >> 16;
@@ -44,18 +43,21 @@ void fillNoise(std::vector<float>& samples, uint32_t seed)
         samples[i] = hashToUnit(seed + static_cast<uint32_t>(i)) - 0.5f;
 }
 
-// Time per iteration is the time per 512 stereo samples; items are samples per channel.
-void setPer512Counters(benchmark::State& state)
+void setCounters(benchmark::State& state, int hop)
 {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * samplesPerIteration);
-    state.counters["samples_per_iteration"] = samplesPerIteration;
-    state.SetLabel("time per 512 stereo samples");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * hop);
+    // Time per 512 stereo samples, whatever the hop, so that every size compares with the others.
+    state.counters["us_per_512"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * hop / 512.0 * 1.0e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("frame " + std::to_string(hop * 4));
 }
 
 void BM_FftFloor(benchmark::State& state)
 {
-    RealFft fft(MaskFilter::fftOrder);
-    std::vector<float> input(MaskFilter::fftSize);
+    const auto order = static_cast<int>(state.range(0));
+    RealFft fft(order);
+    std::vector<float> input(static_cast<size_t>(fft.getSize()));
     fillNoise(input, 1);
 
     for (auto _ : state)
@@ -69,13 +71,14 @@ void BM_FftFloor(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
-    setPer512Counters(state);
+    setCounters(state, fft.getSize() / 4);
 }
 
 void runMaskFilter(benchmark::State& state, int mode)
 {
-    MaskFilter filter;
+    MaskFilter filter(static_cast<int>(state.range(0)));
     filter.prepare(48000.0);
+    const auto samplesPerIteration = filter.hopSize();
     const auto mask = makeBenchMask();
 
     ScanClock clock;
@@ -83,8 +86,9 @@ void runMaskFilter(benchmark::State& state, int mode)
     clock.rateHz = 0.5;
     clock.sampleRate = 48000.0;
 
-    std::vector<float> left(samplesPerIteration), right(samplesPerIteration);
-    std::vector<float> sourceLeft(samplesPerIteration), sourceRight(samplesPerIteration);
+    const auto n = static_cast<size_t>(samplesPerIteration);
+    std::vector<float> left(n), right(n);
+    std::vector<float> sourceLeft(n), sourceRight(n);
     fillNoise(sourceLeft, 11);
     fillNoise(sourceRight, 23);
     float* channels[] = {left.data(), right.data()};
@@ -100,7 +104,7 @@ void runMaskFilter(benchmark::State& state, int mode)
         benchmark::DoNotOptimize(right.data());
         benchmark::ClobberMemory();
     }
-    setPer512Counters(state);
+    setCounters(state, samplesPerIteration);
 }
 
 void BM_MaskFilterGate(benchmark::State& state)
@@ -114,6 +118,7 @@ void BM_MaskFilterEq(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_FftFloor);
-BENCHMARK(BM_MaskFilterGate);
-BENCHMARK(BM_MaskFilterEq);
+// One run per resolution, Tight to Ultra.
+BENCHMARK(BM_FftFloor)->DenseRange(10, 13);
+BENCHMARK(BM_MaskFilterGate)->DenseRange(10, 13);
+BENCHMARK(BM_MaskFilterEq)->DenseRange(10, 13);

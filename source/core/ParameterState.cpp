@@ -67,10 +67,10 @@ void restore(juce::AudioProcessorValueTreeState& state, const juce::ValueTree& s
             continue;
         const auto found = values.find(p->getParameterID());
         const auto& range = p->getNormalisableRange();
-        const auto stored =
+        const auto value =
             found != values.end() && std::isfinite(found->second) ? found->second : defaultOf(*p);
         const auto wanted =
-            range.snapToLegalValue(static_cast<float>(juce::jlimit<double>(range.start, range.end, stored)));
+            range.snapToLegalValue(static_cast<float>(juce::jlimit<double>(range.start, range.end, value)));
         const auto normalised = normalisedPlaying(*p, wanted);
         const auto* played = state.getRawParameterValue(p->getParameterID());
         if (played->load() != wanted && p->getValue() != normalised)

@@ -94,6 +94,7 @@ enum Index : int
     fxEq3Q,
     fxEq3Gain,
     fxEq3Mode,
+    resolution,
     count
 };
 } // namespace Param
@@ -120,6 +121,15 @@ enum class View : int
     spectrum,
     spectrogram
 };
+// The mask filter's frame size.
+enum class Resolution : int
+{
+    tight,
+    standard,
+    fine,
+    ultra
+};
+
 enum class DelayDivision : int
 {
     d32,
@@ -195,19 +205,25 @@ inline constexpr ChoiceText delayDivision[]{
 inline constexpr ChoiceText reverbType[]{choice(ReverbType::plate, "Plate"), choice(ReverbType::hall, "Hall"),
                                          choice(ReverbType::nonLinear, "NonLinear"),
                                          choice(ReverbType::gated, "Gated")};
+inline constexpr ChoiceText resolution[]{
+    choice(Resolution::tight, "Tight"), choice(Resolution::standard, "Standard"),
+    choice(Resolution::fine, "Fine"), choice(Resolution::ultra, "Ultra")};
 inline constexpr ChoiceText eqMode[]{choice(EqMode::bell, "Bell"), choice(EqMode::highPass, "High-pass"),
                                      choice(EqMode::lowPass, "Low-pass")};
 
 static_assert(inCodeOrder(treatment) && inCodeOrder(distortion) && inCodeOrder(maskMode) &&
               inCodeOrder(scanSync) && inCodeOrder(scanLength) && inCodeOrder(scanDirection) &&
               inCodeOrder(view) && inCodeOrder(delayDivision) && inCodeOrder(reverbType) &&
-              inCodeOrder(eqMode));
+              inCodeOrder(eqMode) && inCodeOrder(resolution));
 } // namespace ChoiceTexts
 
 // Quarter-note beats per scan length; 1/2 bar to 8 bars of 4/4.
 constexpr std::array<double, std::size(ChoiceTexts::scanLength)> scanLengthBeats{2.0, 4.0, 8.0, 16.0, 32.0};
 
 // Quarter-note beats per delay division; triplets are 2/3, dotted 3/2 of the straight value.
+// The mask filter's frame size per resolution, as a power of two: 1024 to 8192 samples.
+constexpr std::array<int, std::size(ChoiceTexts::resolution)> resolutionOrders{10, 11, 12, 13};
+
 constexpr std::array<double, std::size(ChoiceTexts::delayDivision)> delayDivisionBeats{
     0.125, 1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5, 0.75, 2.0 / 3.0, 1.0, 1.5, 4.0 / 3.0, 2.0, 3.0, 4.0};
 
@@ -386,6 +402,9 @@ inline constexpr ParameterDeclaration table[] = {
     post(number(Param::fxEq3Q, "fx_eq3_q", "EQ3 Node 3 Q", 0.3f, 10.0f, 0.71f, F::Plain, 0.0f, 0.5f), [](P& p, float v) { p.eqNodes[2].q = v; }),
     post(number(Param::fxEq3Gain, "fx_eq3_gain", "EQ3 Node 3 Gain", -15.0f, 15.0f, 0.0f, F::Decibels), [](P& p, float v) { p.eqNodes[2].gainDb = v; }),
     post(choiceOf(Param::fxEq3Mode, "fx_eq3_mode", "EQ3 Node 3 Mode", T::eqMode, EqMode::bell), [](P& p, float v) { p.eqNodes[2].mode = code(v); }),
+
+    // Added in state format 3: the mask filter's frame size, fine timing against fine bass.
+    choiceOf(Param::resolution, "resolution", "Resolution", T::resolution, static_cast<int>(Resolution::standard)),
 };
 // clang-format on
 

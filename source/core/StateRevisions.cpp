@@ -27,6 +27,7 @@ void bringUpToDate(juce::ValueTree& state)
     if (version > current)
         return;
     // 1 -> 2: nothing in the data changes; parameters it lacks take their defaults on restore.
+    // 2 -> 3: nothing either; "resolution" is lacking, so it plays its default, Standard.
     markCurrent(state);
 }
 

@@ -6,9 +6,11 @@
 // version gets one line here and, when its data differs from the one before, one step in bringUpToDate.
 //   1: Tessarine 1.1.0. No version property; every parameter, the picture's name and file bytes.
 //   2: The root says its version. A parameter a state lacks plays its default, whatever played before.
+//   3: "resolution", the mask filter's frame size; earlier states play Standard, the one frame size they
+//   knew.
 namespace StateRevisions
 {
-constexpr int current = 2;
+constexpr int current = 3;
 
 // The root's version property; a state without one is version 1.
 int versionOf(const juce::ValueTree& state);

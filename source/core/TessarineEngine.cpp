@@ -36,7 +36,13 @@ TessarineEngine::TessarineEngine(const ParameterValues& parameterValues, MaskPub
 void TessarineEngine::prepare(double sampleRate, int maximumBlockSize)
 {
     limiter.prepare(sampleRate);
-    maskFilter.prepare(sampleRate);
+    for (auto& f : maskFilters)
+        f.prepare(sampleRate);
+    activeResolution = chosenResolution();
+    resolutionFade = 1.0f;
+    resolutionHold = 0;
+    resolutionFadeStep =
+        1.0f / static_cast<float>(std::max(1, juce::roundToInt(resolutionFadeSeconds * sampleRate)));
     postChain.prepare(sampleRate);
 
     dryDelay.clear();
@@ -49,7 +55,8 @@ void TessarineEngine::prepare(double sampleRate, int maximumBlockSize)
     levelSmoother.setCurrentAndTargetValue(decibelsToGain(values[Param::level]));
 
     bypassLatency = latency();
-    bypassDelay.setSize(2, bypassLatency + std::max(maximumBlockSize, maxSubBlock));
+    // Room for the longest latency any resolution has, so a change needs no new memory.
+    bypassDelay.setSize(2, maxMaskFilterDelay + limiter.latency() + std::max(maximumBlockSize, maxSubBlock));
     bypassDelay.clear();
     bypassWritePos = 0;
     bypassStep = 1.0f / static_cast<float>(std::max(1, juce::roundToInt(bypassFadeSeconds * sampleRate)));
@@ -57,7 +64,17 @@ void TessarineEngine::prepare(double sampleRate, int maximumBlockSize)
 
 int TessarineEngine::latency() const noexcept
 {
-    return maskFilterDelay + limiter.latency();
+    return latencyAt(static_cast<Resolution>(chosenResolution()));
+}
+
+int TessarineEngine::latencyAt(Resolution resolution) const noexcept
+{
+    return maskFilters[static_cast<size_t>(resolution)].latency() + limiter.latency();
+}
+
+int TessarineEngine::chosenResolution() const noexcept
+{
+    return static_cast<int>(choiceCode<Resolution>(Param::resolution, values[Param::resolution]));
 }
 
 void TessarineEngine::process(juce::AudioBuffer<float>& buffer, int channels, bool bypassed,
@@ -139,6 +156,7 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
     clock.rateHz = static_cast<double>(values[Param::scanRate]);
     clock.sampleRate = rate;
     clock.direction = static_cast<int32_t>(values[Param::scanDir]);
+    clock.frameCentre = 0.5 * static_cast<double>(frameSize());
     feed.scanPosition.exchange(clock.positionAt(0));
     if (!clock.synced)
         freePhase = ScanClock::advancePhase(freePhase, n, clock.rateHz, rate);
@@ -163,6 +181,7 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
     {
         juce::AudioBuffer<float> subBlock(buffer.getArrayOfWritePointers(), channels, offset,
                                           std::min(maxSubBlock, n - offset));
+        clock.frameCentre = 0.5 * static_cast<double>(frameSize()); // a resolution change moves it
         processSubBlock(subBlock, offset, clock);
     }
 
@@ -175,22 +194,26 @@ void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int bl
     const auto m = subBlock.getNumSamples();
     const auto channels = subBlock.getNumChannels();
 
-    // The dry signal waits as long as the mask filter takes; the ring is copied in at most two pieces.
-    const auto first = std::min(m, maskFilterDelay - dryDelayPos);
+    // The dry signal waits as long as the mask filter takes. The ring always holds the longest delay, so a
+    // change of resolution only moves where it is read; every copy is at most two pieces.
+    constexpr int ringMask = maxMaskFilterDelay - 1;
+    const auto readPos = (dryDelayPos - filter().latency()) & ringMask;
+    const auto firstRead = std::min(m, maxMaskFilterDelay - readPos);
+    const auto firstWrite = std::min(m, maxMaskFilterDelay - dryDelayPos);
     for (int c = 0; c < channels; ++c)
     {
         auto* ring = dryDelay.getWritePointer(c);
         auto* out = dryOut.getWritePointer(c);
         const auto* in = subBlock.getReadPointer(c);
-        juce::FloatVectorOperations::copy(out, ring + dryDelayPos, first);
-        juce::FloatVectorOperations::copy(ring + dryDelayPos, in, first);
-        juce::FloatVectorOperations::copy(out + first, ring, m - first);
-        juce::FloatVectorOperations::copy(ring, in + first, m - first);
+        juce::FloatVectorOperations::copy(out, ring + readPos, firstRead);
+        juce::FloatVectorOperations::copy(out + firstRead, ring, m - firstRead);
+        juce::FloatVectorOperations::copy(ring + dryDelayPos, in, firstWrite);
+        juce::FloatVectorOperations::copy(ring, in + firstWrite, m - firstWrite);
     }
-    dryDelayPos = (dryDelayPos + m) & (maskFilterDelay - 1);
+    dryDelayPos = (dryDelayPos + m) & ringMask;
 
-    maskFilter.process(subBlock.getArrayOfWritePointers(), channels, m, audioMask.get(),
-                       static_cast<int>(values[Param::maskMode]), values[Param::depth], clock, blockOffset);
+    filter().process(subBlock.getArrayOfWritePointers(), channels, m, audioMask.get(),
+                     static_cast<int>(values[Param::maskMode]), values[Param::depth], clock, blockOffset);
 
     mixSmoother.setTargetValue(values[Param::mix]);
     for (int i = 0; i < m;)
@@ -224,4 +247,33 @@ void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int bl
         }
         i += steady;
     }
+
+    if (resolutionFade < 1.0f || chosenResolution() != activeResolution)
+        fadeAroundResolutionChange(subBlock);
+}
+
+void TessarineEngine::fadeAroundResolutionChange(juce::AudioBuffer<float>& subBlock) noexcept
+{
+    // Out to silence, then the new frame size starts from empty rings, then back in: a frame size cannot
+    // change under running frames, and the latency jumps with it. The new filter's output starts one frame
+    // later, as abruptly as its rings began, so the way back in waits for it and smooths that edge too.
+    const auto wanted = chosenResolution();
+    const auto direction = wanted != activeResolution ? -1.0f : 1.0f;
+    for (int i = 0; i < subBlock.getNumSamples(); ++i)
+    {
+        if (direction > 0.0f && resolutionHold > 0)
+            --resolutionHold;
+        else
+            resolutionFade = juce::jlimit(0.0f, 1.0f, resolutionFade + direction * resolutionFadeStep);
+        // A raised cosine: its ends are flat, so the fade itself adds no click.
+        const auto gain = 0.5f - 0.5f * std::cos(juce::MathConstants<float>::pi * resolutionFade);
+        for (int c = 0; c < subBlock.getNumChannels(); ++c)
+            subBlock.getWritePointer(c)[i] *= gain;
+    }
+    if (resolutionFade > 0.0f || wanted == activeResolution)
+        return;
+    activeResolution = wanted;
+    filter().reset();
+    resolutionHold = filter().latency();
+    bypassLatency = filter().latency() + limiter.latency();
 }

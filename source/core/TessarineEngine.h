@@ -28,17 +28,27 @@ struct BlockContext
 class TessarineEngine
 {
 public:
-    // The dry path waits exactly as long as the filter takes, in a ring that wraps with a mask.
-    static constexpr int maskFilterDelay = 2048;
-    static_assert(maskFilterDelay == MaskFilter::latency, "dry and filtered signals must stay aligned");
-    static_assert((maskFilterDelay & (maskFilterDelay - 1)) == 0, "the dry ring wraps with a mask");
-    static_assert(maxSubBlock <= maskFilterDelay, "a sub-block enters the dry ring in at most two pieces");
+    // The dry path waits exactly as long as the filter takes (one frame), in a ring as long as the largest
+    // frame that wraps with a mask.
+    static constexpr int maxMaskFilterDelay = 1 << resolutionOrders.back();
+    static_assert((maxMaskFilterDelay & (maxMaskFilterDelay - 1)) == 0, "the dry ring wraps with a mask");
+    static_assert(maxSubBlock <= (1 << resolutionOrders.front()),
+                  "a sub-block enters the dry ring in at most two pieces");
+    // The delay at the default resolution, which hosts are told before anything is prepared.
+    static constexpr int standardMaskFilterDelay =
+        1 << resolutionOrders[static_cast<size_t>(Resolution::standard)];
+    static_assert(resolutionOrders[static_cast<size_t>(Resolution::standard)] == MaskFilter::standardOrder);
+    // How long the audio fades out before the frame size changes, and back in after.
+    static constexpr double resolutionFadeSeconds = 0.01;
 
     TessarineEngine(const ParameterValues& parameterValues, MaskPublication& maskPublication);
 
     void prepare(double sampleRate, int maximumBlockSize);
-    // The delay the engine adds, in samples, once prepared.
+    // The delay the engine adds at the chosen resolution, in samples, once prepared; what the host is told.
     int latency() const noexcept;
+    int latencyAt(Resolution resolution) const noexcept;
+    // The frame size the filter plays now; it follows the chosen one after a short fade.
+    int frameSize() const noexcept { return filter().frameSize(); }
 
     // channels: the channels in use (at most 2); any further channels of the buffer are left alone.
     // While bypassed the output is the input delayed by the latency; the chain keeps running underneath, so
@@ -55,17 +65,28 @@ private:
     void processChain(juce::AudioBuffer<float>& buffer, int hostOffset, const BlockContext& context) noexcept;
     void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
                          const ScanClock& clock) noexcept;
+    void fadeAroundResolutionChange(juce::AudioBuffer<float>& subBlock) noexcept;
+    int chosenResolution() const noexcept;
+    const MaskFilter& filter() const noexcept { return maskFilters[static_cast<size_t>(activeResolution)]; }
+    MaskFilter& filter() noexcept { return maskFilters[static_cast<size_t>(activeResolution)]; }
 
     const ParameterValues& values;
     MaskPublication& masks;
 
-    MaskFilter maskFilter;
+    // One filter per resolution, all sized and planned here, so a change allocates nothing.
+    std::array<MaskFilter, resolutionOrders.size()> maskFilters{
+        MaskFilter(resolutionOrders[0]), MaskFilter(resolutionOrders[1]), MaskFilter(resolutionOrders[2]),
+        MaskFilter(resolutionOrders[3])};
+    int activeResolution = static_cast<int>(Resolution::standard);
+    float resolutionFade = 1.0f; // 1: playing; falls to 0 before a change, rises again after
+    float resolutionFadeStep = 1.0f;
+    int resolutionHold = 0; // samples of silence left before fading back in
     PostChain postChain;
     OutputLimiter limiter;
     MaskPublication::MaskPtr audioMask;
     int audioVersion = 0;
 
-    juce::AudioBuffer<float> dryDelay{2, maskFilterDelay};
+    juce::AudioBuffer<float> dryDelay{2, maxMaskFilterDelay};
     juce::AudioBuffer<float> dryOut{2, maxSubBlock};
     int dryDelayPos = 0;
     double freePhase = 0.0;
@@ -76,8 +97,8 @@ private:
 
     // The input, delayed by the reported latency, for the bypassed output. Sized in prepare to the latency
     // plus the largest piece the chain is handed at once.
-    juce::AudioBuffer<float> bypassDelay{2, maskFilterDelay + maxSubBlock};
-    int bypassLatency = maskFilterDelay;
+    juce::AudioBuffer<float> bypassDelay{2, standardMaskFilterDelay + maxSubBlock};
+    int bypassLatency = standardMaskFilterDelay;
     int bypassWritePos = 0;
     float bypassMix = 0.0f; // 0 = processed, 1 = bypassed
     float bypassStep = 1.0f;

@@ -39,16 +39,18 @@ TessarineProcessor::TessarineProcessor(EditorFactory editorFactory)
     for (const auto& declaration : ParameterDeclarations::table)
         treeValues[static_cast<size_t>(declaration.index)] = parameters.getRawParameterValue(declaration.id);
     readParameters(values);
-    setLatencySamples(maskFilterDelay);
+    setLatencySamples(TessarineEngine::standardMaskFilterDelay);
 
     for (const auto* id : imageParameterIds)
         parameters.addParameterListener(id, this);
 
     requestMaskRebuild();
+    startTimer(100);
 }
 
 TessarineProcessor::~TessarineProcessor()
 {
+    stopTimer();
     for (const auto* id : imageParameterIds)
         parameters.removeParameterListener(id, this);
 }
@@ -57,6 +59,16 @@ void TessarineProcessor::readParameters(ParameterValues& into) const noexcept
 {
     for (size_t i = 0; i < treeValues.size(); ++i)
         into.set(static_cast<Param::Index>(i), treeValues[i]->load(std::memory_order_relaxed));
+}
+
+void TessarineProcessor::reportLatency()
+{
+    if (getSampleRate() <= 0.0)
+        return; // prepareToPlay says it first
+    const auto chosen = choiceCode<Resolution>(
+        Param::resolution, treeValues[Param::resolution]->load(std::memory_order_relaxed));
+    if (const auto latency = engine.latencyAt(chosen); latency != getLatencySamples())
+        setLatencySamples(latency);
 }
 
 void TessarineProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)

@@ -16,14 +16,13 @@
 // and the saved-state codec are their own classes.
 class TessarineProcessor : public juce::AudioProcessor,
                            public EditorConnection,
-                           private juce::AudioProcessorValueTreeState::Listener
+                           private juce::AudioProcessorValueTreeState::Listener,
+                           private juce::Timer
 {
 public:
     using GridPtr = MaskPublication::GridPtr;
     using MaskPtr = MaskPublication::MaskPtr;
     using MaskSnapshot = MaskPublication::Snapshot;
-
-    static constexpr int maskFilterDelay = TessarineEngine::maskFilterDelay;
 
     // The editor's code sits above this one and hands its maker in; without one there is no editor.
     using EditorFactory = juce::AudioProcessorEditor* (*)(EditorConnection&);
@@ -79,6 +78,10 @@ public:
     // The parameters' current values, as the engine reads them.
     void readParameters(ParameterValues& into) const noexcept;
 
+    // Message thread: tells the host the latency of the chosen resolution when it has changed. A timer
+    // calls it, since the choice may change on any thread, the audio thread among them.
+    void reportLatency();
+
     // What the editor, the command line and the tests see and do of it.
     juce::AudioProcessorValueTreeState& parameterState() noexcept override { return parameters; }
     MaskSnapshot maskSnapshot() const override { return masks.snapshot(); }
@@ -101,6 +104,7 @@ private:
     TessarineEngine engine{values, masks};
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
+    void timerCallback() override { reportLatency(); }
     void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void requestMaskRebuild();
     void rebuildMask();

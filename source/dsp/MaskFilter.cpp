@@ -19,14 +19,24 @@ bool isUsable(const ImageEngine::Mask* mask) noexcept
 }
 } // namespace
 
-MaskFilter::MaskFilter() : fft(fftOrder)
+MaskFilter::MaskFilter(int order)
+    : fftSize(1 << order), hop(fftSize / 4), bins(fftSize / 2 + 1), ringMask(fftSize - 1), fft(order),
+      window(static_cast<std::size_t>(fftSize)), synthesisWindow(static_cast<std::size_t>(fftSize)),
+      binPositions(static_cast<std::size_t>(bins)), rowFraction(static_cast<std::size_t>(bins)),
+      runRow(static_cast<std::size_t>(bins)), runStart(static_cast<std::size_t>(bins) + 1),
+      binValues(static_cast<std::size_t>(bins)), binGains(static_cast<std::size_t>(bins))
 {
     constexpr float fullTurn = 6.28318530717958647692f;
     for (int n = 0; n < fftSize; ++n)
     {
         const auto phase = fullTurn * static_cast<float>(n) / static_cast<float>(fftSize);
-        window[n] = std::sqrt(0.5f - 0.5f * std::cos(phase));
-        synthesisWindow[n] = window[n] * 0.5f;
+        window[static_cast<std::size_t>(n)] = std::sqrt(0.5f - 0.5f * std::cos(phase));
+        synthesisWindow[static_cast<std::size_t>(n)] = window[static_cast<std::size_t>(n)] * 0.5f;
+    }
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        inputRing[static_cast<std::size_t>(c)].assign(static_cast<std::size_t>(fftSize), 0.0f);
+        outputRing[static_cast<std::size_t>(c)].assign(static_cast<std::size_t>(fftSize), 0.0f);
     }
 }
 
@@ -34,15 +44,19 @@ void MaskFilter::prepare(double sampleRate)
 {
     const auto rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
     const MaskRowAxis rows(rate);
-    for (int k = 0; k < numBins; ++k)
-        binPositions[k] =
+    for (int k = 0; k < bins; ++k)
+        binPositions[static_cast<std::size_t>(k)] =
             static_cast<float>(rows.positionOf(static_cast<double>(k) * rate / static_cast<double>(fftSize)));
     tableRows = 0;
+    reset();
+}
 
+void MaskFilter::reset() noexcept
+{
     for (auto& ring : inputRing)
-        ring.fill(0.0f);
+        std::fill(ring.begin(), ring.end(), 0.0f);
     for (auto& ring : outputRing)
-        ring.fill(0.0f);
+        std::fill(ring.begin(), ring.end(), 0.0f);
     ringPos = 0;
     hopCounter = 0;
 }
@@ -59,10 +73,10 @@ void MaskFilter::process(float* const* channels, int numChannels, int numSamples
     int done = 0;
     while (done < numSamples)
     {
-        // Up to the next frame boundary: frames stay on the stream's 512 grid however the host cuts blocks.
+        // Up to the next frame boundary: frames stay on the stream's hop grid however the host cuts blocks.
         // Frames start at ring slots that are multiples of the hop, so a run never wraps; the last bound
         // only makes that visible here.
-        const auto run = std::min({numSamples - done, hopSize - hopCounter, fftSize - ringPos});
+        const auto run = std::min({numSamples - done, hop - hopCounter, fftSize - ringPos});
         for (int c = 0; c < used; ++c)
         {
             auto* data = channels[c] + done;
@@ -79,7 +93,7 @@ void MaskFilter::process(float* const* channels, int numChannels, int numSamples
         hopCounter += run;
         done += run;
 
-        if (hopCounter == hopSize)
+        if (hopCounter == hop)
         {
             hopCounter = 0;
             const auto position = clock.positionAt(blockOffset + done - 1);
@@ -92,16 +106,18 @@ void MaskFilter::process(float* const* channels, int numChannels, int numSamples
 void MaskFilter::processFrame(int channel, float scanPosition, const ImageEngine::Mask* mask, int mode,
                               float depth) noexcept
 {
-    const auto& in = inputRing[static_cast<std::size_t>(channel)];
-    auto& out = outputRing[static_cast<std::size_t>(channel)];
+    const auto* in = inputRing[static_cast<std::size_t>(channel)].data();
+    auto* out = outputRing[static_cast<std::size_t>(channel)].data();
+    const auto* analysis = window.data();
+    const auto* synthesis = synthesisWindow.data();
     auto* frame = fft.getTimeData();
 
     // ringPos is the oldest sample; the ring is walked as two straight runs so the loops vectorise.
     const auto head = fftSize - ringPos;
     for (int n = 0; n < head; ++n)
-        frame[n] = in[ringPos + n] * window[n];
+        frame[n] = in[ringPos + n] * analysis[n];
     for (int n = head; n < fftSize; ++n)
-        frame[n] = in[n - head] * window[n];
+        frame[n] = in[n - head] * analysis[n];
 
     fft.forward();
 
@@ -115,43 +131,48 @@ void MaskFilter::processFrame(int channel, float scanPosition, const ImageEngine
         const auto* column0 = plane.data() + static_cast<std::size_t>(column.lower) * rows;
         const auto* column1 = plane.data() + static_cast<std::size_t>(column.upper) * rows;
 
+        const auto* rowOf = runRow.data();
+        const auto* starts = runStart.data();
+        const auto* fractions = rowFraction.data();
+        auto* values = binValues.data();
         for (int run = 0; run < numRuns; ++run)
         {
-            const auto r0 = static_cast<std::size_t>(runRow[run]);
+            const auto r0 = static_cast<std::size_t>(rowOf[run]);
             const auto r1 = std::min(r0 + 1, rows - 1);
             const auto low0 = column0[r0];
             const auto high0 = column0[r1];
             const auto low1 = column1[r0];
             const auto high1 = column1[r1];
-            for (auto k = runStart[run]; k < runStart[run + 1]; ++k)
+            for (auto k = starts[run]; k < starts[run + 1]; ++k)
             {
-                const auto a = ImageEngine::maskBlend(low0, high0, rowFraction[k]);
-                const auto b = ImageEngine::maskBlend(low1, high1, rowFraction[k]);
-                binValues[k] = ImageEngine::maskBlend(a, b, column.fraction);
+                const auto a = ImageEngine::maskBlend(low0, high0, fractions[k]);
+                const auto b = ImageEngine::maskBlend(low1, high1, fractions[k]);
+                values[k] = ImageEngine::maskBlend(a, b, column.fraction);
             }
         }
-        MaskGain::fill(mode, depth, binValues.data(), binGains.data(), numBins);
+        MaskGain::fill(mode, depth, binValues.data(), binGains.data(), bins);
 
-        auto* bins = fft.getBinData();
-        for (int k = 0; k < numBins; ++k)
+        auto* data = fft.getBinData();
+        const auto* gains = binGains.data();
+        for (int k = 0; k < bins; ++k)
         {
-            bins[2 * k] *= binGains[k];
-            bins[2 * k + 1] *= binGains[k];
+            data[2 * k] *= gains[k];
+            data[2 * k + 1] *= gains[k];
         }
     }
 
     fft.inverse();
 
     for (int n = 0; n < head; ++n)
-        out[ringPos + n] += frame[n] * synthesisWindow[n];
+        out[ringPos + n] += frame[n] * synthesis[n];
     for (int n = head; n < fftSize; ++n)
-        out[n - head] += frame[n] * synthesisWindow[n];
+        out[n - head] += frame[n] * synthesis[n];
 }
 
 void MaskFilter::updateRowTable(int32_t rows) noexcept
 {
     numRuns = 0;
-    for (int k = 0; k < numBins; ++k)
+    for (int k = 0; k < bins; ++k)
     {
         const auto tap = ImageEngine::maskTap(binPositions[k], rows);
         const auto r0 = tap.lower;
@@ -163,6 +184,6 @@ void MaskFilter::updateRowTable(int32_t rows) noexcept
             ++numRuns;
         }
     }
-    runStart[numRuns] = numBins;
+    runStart[static_cast<std::size_t>(numRuns)] = bins;
     tableRows = rows;
 }

@@ -4,7 +4,7 @@
 
 float ScanClock::positionAt(int32_t sampleIndex) const noexcept
 {
-    const auto t = static_cast<double>(sampleIndex) - 1024.0;
+    const auto t = static_cast<double>(sampleIndex) - frameCentre;
     const auto raw = synced ? (t * beatsPerSample + ppq) / lengthBeats : t * rateHz / sampleRate + phase;
     const auto f = raw - std::floor(raw);
 

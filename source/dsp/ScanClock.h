@@ -20,8 +20,9 @@ struct ScanClock
     double rateHz = 0.25;
     double sampleRate = 44100.0;
     int32_t direction = forward;
+    double frameCentre = 1024.0; // half the mask filter's frame
 
-    // Position in [0, 1] at the centre of the 2048-sample frame that ends at this sample of the block.
+    // Position in [0, 1] at the centre of the filter's frame that ends at this sample of the block.
     float positionAt(int32_t sampleIndex) const noexcept;
 
     // Free-running phase after numSamples more samples.

@@ -56,7 +56,8 @@ SpectrumPanel::SpectrumPanel(EditorConnection& owner, LiveSpectra& liveSpectra)
       viewPills(owner.parameterState(), parameterId(Param::view), choiceTexts(Param::view), 22, 0, -1),
       viewValue(owner.parameterState().getRawParameterValue(parameterId(Param::view))),
       maskModeValue(owner.parameterState().getRawParameterValue(parameterId(Param::maskMode))),
-      depthValue(owner.parameterState().getRawParameterValue(parameterId(Param::depth)))
+      depthValue(owner.parameterState().getRawParameterValue(parameterId(Param::depth))),
+      resolutionValue(owner.parameterState().getRawParameterValue(parameterId(Param::resolution)))
 {
     addAndMakeVisible(viewPills);
     inputBands.fill(SpectrumAnalyser::floorDb);
@@ -168,8 +169,10 @@ std::array<SpectrumPanel::Bands, 2> SpectrumPanel::currentCurves() const
     const auto scan = plugin.editorFeed().scanPosition.load();
     const auto mode = maskModeValue != nullptr ? static_cast<int>(maskModeValue->load()) : MaskGain::gateMode;
     const auto depth = depthValue != nullptr ? depthValue->load() : 1.0f;
-    return {maskCurveDb(snapshot.mask.get(), true, scan, mode, depth),
-            maskCurveDb(snapshot.mask.get(), false, scan, mode, depth)};
+    const auto resolution = choiceCode<Resolution>(Param::resolution, resolutionValue->load());
+    const auto frameSize = 1 << resolutionOrders[static_cast<size_t>(resolution)];
+    return {maskCurveDb(snapshot.mask.get(), true, scan, mode, depth, frameSize),
+            maskCurveDb(snapshot.mask.get(), false, scan, mode, depth, frameSize)};
 }
 
 juce::Colour SpectrumPanel::spectrogramColour(float levelDb)
@@ -212,20 +215,29 @@ float SpectrumPanel::yForSpectrumLevel(float levelDb) const
 }
 
 SpectrumPanel::Bands SpectrumPanel::maskCurveDb(const ImageEngine::Mask* mask, bool leftPlane,
-                                                float scanPosition, int mode, float depth) const
+                                                float scanPosition, int mode, float depth,
+                                                int frameSize) const
 {
     Bands levels{};
     const auto readable = canRead(mask);
     const MaskRowAxis rows(sampleRate());
+    const auto binWidth = sampleRate() / static_cast<double>(frameSize);
     for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
     {
         auto gain = 1.0f;
         if (readable)
         {
-            const auto rowPosition = static_cast<float>(rows.positionOf(spectra.bandFrequency(band)));
-            const auto value = ImageEngine::maskValueAt(*mask, leftPlane ? mask->left : mask->right,
-                                                        scanPosition, rowPosition);
-            gain = MaskGain::forMode(mode, value, depth);
+            const auto& plane = leftPlane ? mask->left : mask->right;
+            const auto gainAtBin = [&](double bin)
+            {
+                const auto rowPosition = static_cast<float>(rows.positionOf(bin * binWidth));
+                return MaskGain::forMode(
+                    mode, ImageEngine::maskValueAt(*mask, plane, scanPosition, rowPosition), depth);
+            };
+            const auto bin = spectra.bandFrequency(band) / binWidth;
+            const auto below = std::floor(bin);
+            const auto fraction = static_cast<float>(bin - below);
+            gain = ImageEngine::maskBlend(gainAtBin(below), gainAtBin(below + 1.0), fraction);
         }
         levels[static_cast<size_t>(band)] =
             gain > 0.0f ? std::max(curveFloorDb, 20.0f * std::log10(gain)) : curveFloorDb;

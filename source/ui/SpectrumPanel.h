@@ -4,6 +4,7 @@
 #include "LiveSpectra.h"
 #include "PillGroup.h"
 #include "ShownValues.h"
+#include "dsp/MaskFilter.h"
 #include "dsp/SpectrumAnalyser.h"
 #include "image/Mask.h"
 
@@ -53,9 +54,14 @@ public:
     std::vector<SideLabel> sideFrequencyLabels() const;
 
     // The level (dB, not below -60) that the mask applies at each band frequency for one plane, as the
-    // "EQ Curve" view draws it; 0 dB everywhere without a mask.
+    // "EQ Curve" view draws it; 0 dB everywhere without a mask. The filter reads the mask only at its bins,
+    // frameSize apart, and the curve shows that: between two bins it runs straight from one's gain to the
+    // other's, so rows no bin reaches do not show.
     Bands maskCurveDb(const ImageEngine::Mask* mask, bool leftPlane, float scanPosition, int mode,
-                      float depth) const;
+                      float depth, int frameSize = MaskFilter::standardSize) const;
+    // Both planes' curves as the view draws them now: the published mask under the scan line, at the chosen
+    // resolution.
+    std::array<Bands, 2> currentCurves() const;
 
     // Axes of the views.
     float xForFrequency(double frequencyHz) const;
@@ -95,7 +101,6 @@ private:
     std::pair<int, int> bandsShown(const juce::Graphics& g) const;
     float xOfBand(int band) const { return xForFrequency(spectra.bandFrequency(band)); }
     // The mask's curves for the left and right planes, as the EQ Curve view draws them now.
-    std::array<Bands, 2> currentCurves() const;
 
     EditorConnection& plugin;
     LiveSpectra& spectra;
@@ -103,6 +108,7 @@ private:
     std::atomic<float>* viewValue = nullptr;
     std::atomic<float>* maskModeValue = nullptr;
     std::atomic<float>* depthValue = nullptr;
+    std::atomic<float>* resolutionValue = nullptr;
     juce::Rectangle<float> plotArea;
     Bands inputBands{};
     Bands outputBands{};

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ using namespace TestSupport;
 
 namespace
 {
-constexpr double rate = 48000.0;
+constexpr double rate48k = 48000.0;
 
 // The amplitude of one frequency in x[begin, end), by correlation.
 double amplitudeAt(const std::vector<float>& x, size_t begin, size_t end, double frequency)
@@ -19,7 +20,8 @@ double amplitudeAt(const std::vector<float>& x, size_t begin, size_t end, double
     double im = 0.0;
     for (auto i = begin; i < end; ++i)
     {
-        const auto phase = 2.0 * juce::MathConstants<double>::pi * frequency * static_cast<double>(i) / rate;
+        const auto phase =
+            2.0 * juce::MathConstants<double>::pi * frequency * static_cast<double>(i) / rate48k;
         re += x[i] * std::cos(phase);
         im += x[i] * std::sin(phase);
     }
@@ -30,7 +32,7 @@ int latencyOf(Resolution resolution)
 {
     TessarineProcessor p;
     setParameter(p, "resolution", static_cast<float>(resolution));
-    prepare(p, rate);
+    prepare(p, rate48k);
     return p.getLatencySamples();
 }
 
@@ -40,7 +42,8 @@ TEST(ResolutionTest, EveryFrameSizeReconstructsItsInputOneFrameLater)
 {
     const int limiterLookAhead = latencyOf(Resolution::standard) - 2048;
     ASSERT_EQ(limiterLookAhead, 48);
-    for (const auto resolution : {Resolution::tight, Resolution::standard, Resolution::fine, Resolution::ultra})
+    for (const auto resolution :
+         {Resolution::tight, Resolution::standard, Resolution::fine, Resolution::ultra})
     {
         const auto order = resolutionOrders[static_cast<size_t>(resolution)];
         EXPECT_EQ(latencyOf(resolution), (1 << order) + limiterLookAhead);
@@ -48,7 +51,7 @@ TEST(ResolutionTest, EveryFrameSizeReconstructsItsInputOneFrameLater)
         {
             SCOPED_TRACE("frame " + std::to_string(1 << order) + ", block " + std::to_string(block));
             MaskFilter filter(order);
-            filter.prepare(rate);
+            filter.prepare(rate48k);
             ASSERT_EQ(filter.latency(), 1 << order);
             ASSERT_EQ(filter.hopSize(), (1 << order) / 4);
             const auto input = makeNoise(2, 3 * (1 << order) + 777, 0.5f, 3);
@@ -75,7 +78,6 @@ TEST(ResolutionTest, EveryFrameSizeReconstructsItsInputOneFrameLater)
 // lets 41 Hz through and still keeps 55 Hz out.
 TEST(ResolutionTest, TheFinestFrameHearsRowsTheStandardOneCannot)
 {
-    const MaskRowAxis axis(rate);
     std::vector<int> open;
     for (int row = 0; row < 120; ++row)
     {
@@ -91,8 +93,8 @@ TEST(ResolutionTest, TheFinestFrameHearsRowsTheStandardOneCannot)
                                          for (const auto row : open)
                                              g.fillRect(0, 119 - row, 160, 1);
                                      });
-    auto input = makeSine(2, 4 * 48000, 41.0, rate, 0.25f);
-    const auto bass = makeSine(2, 4 * 48000, 55.0, rate, 0.25f);
+    auto input = makeSine(2, 4 * 48000, 41.0, rate48k, 0.25f);
+    const auto bass = makeSine(2, 4 * 48000, 55.0, rate48k, 0.25f);
     for (size_t c = 0; c < 2; ++c)
         for (size_t i = 0; i < input[c].size(); ++i)
             input[c][i] += bass[c][i];
@@ -109,7 +111,7 @@ TEST(ResolutionTest, TheFinestFrameHearsRowsTheStandardOneCannot)
         setParameter(p, "resolution", static_cast<float>(resolution));
         EXPECT_EQ(p.loadPicture(picture, "bass.png"), "");
         EXPECT_TRUE(p.waitForMask(5000));
-        prepare(p, rate);
+        prepare(p, rate48k);
         const auto out = process(p, input, {512});
         float peak = 0.0f;
         for (size_t i = 48000; i < out[0].size(); ++i)
@@ -139,8 +141,8 @@ TEST(ResolutionTest, TheShortFrameGatesSixteenthsMoreSharply)
                                              g.fillRect(sixteenth * 10, 0, 10, 120);
                                      });
     constexpr double bpm = 174.0;
-    const auto sixteenth = 60.0 / bpm / 4.0 * rate;
-    const auto input = makeSine(2, static_cast<int>(sixteenth * 16 * 4), 1000.0, rate, 0.3f);
+    const auto sixteenth = 60.0 / bpm / 4.0 * rate48k;
+    const auto input = makeSine(2, static_cast<int>(sixteenth * 16 * 4), 1000.0, rate48k, 0.3f);
 
     const auto contrastDb = [&](Resolution resolution)
     {
@@ -148,7 +150,7 @@ TEST(ResolutionTest, TheShortFrameGatesSixteenthsMoreSharply)
         setParameter(p, "resolution", static_cast<float>(resolution));
         EXPECT_EQ(p.loadPicture(picture, "gate.png"), "");
         EXPECT_TRUE(p.waitForMask(5000));
-        prepare(p, rate);
+        prepare(p, rate48k);
         FakePlayHead head;
         head.bpm = bpm;
         const auto out = process(p, input, {512}, &head);
@@ -169,13 +171,13 @@ TEST(ResolutionTest, TheShortFrameGatesSixteenthsMoreSharply)
     EXPECT_GT(tight, standard + 3.0) << "tight " << tight << " dB, standard " << standard << " dB";
 }
 
-// Changing the resolution while a tone plays: no NaN, no click (nothing above -40 dBFS once the tone itself is
-// filtered out), the new latency reported, and the tone back at full level after the change.
+// Changing the resolution while a tone plays: no NaN, no click (nothing above -40 dBFS once the tone itself
+// is filtered out), the new latency reported, and the tone back at full level after the change.
 TEST(ResolutionTest, AChangeWhilePlayingFadesOutAndBackInWithoutAClick)
 {
     TessarineProcessor p;
-    prepare(p, rate);
-    const auto input = makeSine(2, 48000, 220.0, rate, 0.5f);
+    prepare(p, rate48k);
+    const auto input = makeSine(2, 48000, 220.0, rate48k, 0.5f);
     const Resolution changes[]{Resolution::ultra, Resolution::tight, Resolution::fine, Resolution::standard};
 
     std::vector<float> out;
@@ -206,7 +208,7 @@ TEST(ResolutionTest, AChangeWhilePlayingFadesOutAndBackInWithoutAClick)
     // What is left above 3 kHz is click: a 220 Hz tone, faded smoothly, has nothing there.
     juce::dsp::IIR::Filter<float> highPass[3];
     for (auto& f : highPass)
-        f.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass(rate, 3000.0);
+        f.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass(rate48k, 3000.0);
     float worst = 0.0f;
     for (size_t i = 0; i < out.size(); ++i)
     {

@@ -60,7 +60,7 @@ TEST(StateRevisionsTest, AParameterTheStateLacksPlaysItsDefault)
     for (const auto& l : lacking)
     {
         const auto index = findParameterDeclaration(l.id)->index;
-        ASSERT_NE(expected[static_cast<size_t>(index)], defaults[static_cast<size_t>(index)]) << l.id;
+        ASSERT_NE(l.elsewhere, defaults[static_cast<size_t>(index)]) << l.id;
         expected[static_cast<size_t>(index)] = defaults[static_cast<size_t>(index)];
     }
 
@@ -136,6 +136,17 @@ TEST(StateRevisionsTest, AStateFromANewerFormatLoadsWhatItKnowsAndSaysSo)
 
     // A state of this version or an earlier one has nothing to say.
     EXPECT_EQ(p.restoreState(whole.getData(), static_cast<int>(whole.getSize())).notice, "");
+}
+
+// A format 2 state knew one frame size: it plays Standard, whatever the instance played before.
+TEST(StateRevisionsTest, AFormatTwoStatePlaysTheStandardResolution)
+{
+    const auto version2 = formatFixture("format-2.tss");
+    TessarineProcessor p;
+    setParameter(p, "resolution", static_cast<float>(Resolution::ultra));
+    ASSERT_TRUE(p.restoreState(version2.getData(), static_cast<int>(version2.getSize())));
+    EXPECT_EQ(getParameter(p, "resolution"), static_cast<float>(Resolution::standard));
+    EXPECT_EQ(getParameter(p, "fx_eq3_q"), 7.0f) << "what it does hold is restored";
 }
 
 // What a stored version property reads as; every state is saved at the current version.

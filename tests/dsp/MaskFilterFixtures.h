@@ -25,7 +25,7 @@ inline constexpr int gate = 0;
 
 inline constexpr int eq = 1;
 
-inline constexpr int delay = MaskFilter::latency;
+inline constexpr int delay = MaskFilter::standardSize;
 
 inline float hashToUnit(uint32_t x)
 {

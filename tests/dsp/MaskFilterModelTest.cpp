@@ -129,7 +129,7 @@ class MaskFilterModelTest : public ::testing::TestWithParam<ModelCase>
 TEST_P(MaskFilterModelTest, MatchesADirectStftOfTheMaskedSignal)
 {
     const auto& p = GetParam();
-    const int length = 2 * delay + 8 * MaskFilter::hopSize + 100;
+    const int length = 2 * delay + 8 * (MaskFilter::standardSize / 4) + 100;
     const auto mask = pictureMask();
     Audio input;
     for (int c = 0; c < p.numChannels; ++c)

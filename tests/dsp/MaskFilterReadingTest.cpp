@@ -147,7 +147,7 @@ TEST(MaskFilterTest, BinPositionsRunLogarithmicallyFrom30HzToTheTopEdge)
         filter.prepare(c.sampleRate);
         const auto fMax = std::min(0.49 * c.sampleRate, 18000.0);
         float previous = 0.0f;
-        for (int k = 0; k < MaskFilter::numBins; ++k)
+        for (int k = 0; k < (MaskFilter::standardSize / 2 + 1); ++k)
         {
             const auto position = filter.binPosition(k);
             const auto hz = k * c.sampleRate / 2048.0;

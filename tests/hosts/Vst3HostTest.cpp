@@ -189,6 +189,29 @@ TEST_P(Vst3HostAtRate, ReportsLatencyBeforeAndAfterPrepare)
     plugin->releaseResources();
 }
 
+// Choosing a resolution changes the latency, and the host hears of it: one frame plus the limiter's
+// look-ahead.
+TEST(Vst3Host, TheResolutionsLatencyReachesTheHost)
+{
+    constexpr double sampleRate = 48000.0;
+    auto plugin = loadPlugin(sampleRate);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(sampleRate, 512);
+    auto* resolution = parameterNamed(*plugin, "Resolution");
+    ASSERT_NE(resolution, nullptr);
+    constexpr int lookAhead = 48; // one millisecond at 48 kHz
+    const std::pair<float, int> choices[]{
+        {1.0f, 8192}, {0.0f, 1024}, {2.0f / 3.0f, 4096}, {1.0f / 3.0f, 2048}};
+    for (const auto& [normalised, frame] : choices)
+    {
+        resolution->setValueNotifyingHost(normalised);
+        EXPECT_EQ(hostSideLatencyOnceSettled(*plugin, frame + lookAhead), frame + lookAhead)
+            << resolution->getCurrentValueAsText();
+        EXPECT_EQ(pluginSideLatency(*plugin), frame + lookAhead);
+    }
+    plugin->releaseResources();
+}
+
 // Without a picture the whole chain is a delay line: the output is the input, moved by the reported latency.
 TEST_P(Vst3HostAtRate, PassesAudioThroughDelayedByReportedLatency)
 {

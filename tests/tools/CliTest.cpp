@@ -10,7 +10,7 @@ TEST_F(CliFixture, ParamsJsonDescribesEveryParameterInHostOrder)
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto json = juce::JSON::parse(r.output);
     ASSERT_TRUE(json.isArray());
-    ASSERT_EQ(json.size(), 59);
+    ASSERT_EQ(json.size(), numParameters);
     EXPECT_EQ(json[0]["id"].toString(), "treatment");
     EXPECT_EQ(json[58]["id"].toString(), "fx_eq3_mode");
     for (int i = 0; i < json.size(); ++i)

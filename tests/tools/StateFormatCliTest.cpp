@@ -1,4 +1,5 @@
 #include "CliFixture.h"
+#include "core/StateRevisions.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ TEST_F(CliFixture, ANewerStateIsTakenInPartAndSaysSo)
     juce::MemoryBlock bytes;
     ASSERT_TRUE(juce::File(path("saved.tss")).loadFileAsData(bytes));
     const auto saved = juce::ValueTree::readFromData(bytes.getData(), bytes.getSize());
-    EXPECT_EQ(static_cast<int>(saved.getProperty("formatVersion")), 2);
+    EXPECT_EQ(static_cast<int>(saved.getProperty("formatVersion")), StateRevisions::current);
     EXPECT_FALSE(saved.getChildWithName("FRAMES").isValid());
     EXPECT_FALSE(saved.getChildWithName("PARAMETERS").getChildWithProperty("id", "future_knob").isValid());
 

@@ -14,7 +14,7 @@
 namespace ImagePanelTestSupport
 {
 // Colour blocks and gradients, so neighbouring cells differ.
-juce::MemoryBlock colourfulPicture(bool jpeg = false)
+inline juce::MemoryBlock colourfulPicture(bool jpeg = false)
 {
     return TestSupport::makePicture(
         160, 120,
@@ -68,3 +68,4 @@ protected:
     PanelTestSupport::TempFolder files;
     int browseCalls = 0;
 };
+} // namespace ImagePanelTestSupport

@@ -7,16 +7,39 @@
 
 #include <cmath>
 #include <algorithm>
+#include <functional>
 
 using namespace SpectrumPanelTestSupport;
 
 namespace
 {
+// The gain the filter applies at a frequency: straight between the gains of the two bins around it, each read
+// at its own place on the 30 Hz to 18 kHz row axis.
+double gainThroughBins(double frequency, double rate, int frameSize,
+                       const std::function<double(double)>& gainAt)
+{
+    const auto atBin = [&](double bin)
+    {
+        const auto hz = bin * rate / frameSize;
+        return gainAt(hz > 30.0 ? std::min(1.0, std::log(hz / 30.0) / std::log(600.0)) : 0.0);
+    };
+    const auto bin = frequency * frameSize / rate;
+    const auto below = std::floor(bin);
+    return atBin(below) + (atBin(below + 1.0) - atBin(below)) * (bin - below);
+}
+
+double levelDb(double gain)
+{
+    return gain > 0.0 ? std::max(-60.0, 20.0 * std::log10(gain)) : -60.0;
+}
+
 bool isCyan(juce::Colour c)
 {
     return c.getBlue() > 150 && c.getGreen() > 150 && c.getRed() < 120;
 }
 
+// The curve reads the mask bilinearly on the 30 Hz to 18 kHz axis at the filter's bins, and runs straight
+// from one bin's gain to the next between them, at every frame size.
 TEST_F(SpectrumPanelTest, CurveReadsTheMaskBilinearlyOnTheThirtyHertzToEighteenKilohertzAxis)
 {
     ImageEngine::Mask mask;
@@ -33,27 +56,51 @@ TEST_F(SpectrumPanelTest, CurveReadsTheMaskBilinearlyOnTheThirtyHertzToEighteenK
                 static_cast<float>(c) / 159.0f; // rises with the column
         }
 
-    for (const auto scan : {0.0f, 0.3f, 1.0f})
-    {
-        const auto left = panel->maskCurveDb(&mask, true, scan, 0, 1.0f);
-        const auto right = panel->maskCurveDb(&mask, false, scan, 1, 0.5f);
-        for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+    constexpr double rate = 44100.0; // the panel's until the host says
+    for (const auto frameSize : {1024, MaskFilter::standardSize, 8192})
+        for (const auto scan : {0.0f, 0.3f, 1.0f})
         {
-            const auto frequency = panel->bandFrequency(band);
-            const auto position = std::clamp(std::log(frequency / 30.0) / std::log(600.0), 0.0, 1.0);
-            // Gate at full depth: v squared.
-            const auto gateDb = position > 0.0 ? std::max(-60.0, 40.0 * std::log10(position)) : -60.0;
-            EXPECT_NEAR(left[static_cast<size_t>(band)], gateDb, 0.01)
-                << "band " << band << ", scan " << scan;
-            // EQ at half depth: (v - 0.5) * 24 dB with v the scan position.
-            EXPECT_NEAR(right[static_cast<size_t>(band)], (scan - 0.5) * 24.0, 0.01)
-                << "band " << band << ", scan " << scan;
+            const auto left = panel->maskCurveDb(&mask, true, scan, 0, 1.0f, frameSize);
+            const auto right = panel->maskCurveDb(&mask, false, scan, 1, 0.5f, frameSize);
+            for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+            {
+                // Gate at full depth: v squared, with v the bin's position on the row axis.
+                const auto gateDb = levelDb(gainThroughBins(panel->bandFrequency(band), rate, frameSize,
+                                                            [](double v) { return v * v; }));
+                EXPECT_NEAR(left[static_cast<size_t>(band)], gateDb, 0.01)
+                    << "band " << band << ", scan " << scan << ", frame " << frameSize;
+                // EQ at half depth: (v - 0.5) * 24 dB with v the scan position.
+                EXPECT_NEAR(right[static_cast<size_t>(band)], (scan - 0.5) * 24.0, 0.01)
+                    << "band " << band << ", scan " << scan;
+            }
         }
-    }
 
     const auto flat = panel->maskCurveDb(nullptr, true, 0.5f, 1, 1.0f);
     for (const auto level : flat)
         EXPECT_EQ(level, 0.0f);
+}
+
+// Four open rows around 41 Hz: no bin of the standard frame reaches them, so the view shows them closed, as
+// they sound; at Ultra the view, like the sound, opens there. It follows the "resolution" parameter.
+TEST_F(SpectrumPanelTest, TheCurveShowsTheMaskAtTheChosenResolution)
+{
+    loadPicture(TestSupport::makePicture(160, 120,
+                                         [](juce::Graphics& g)
+                                         {
+                                             g.setColour(juce::Colours::white);
+                                             g.fillRect(0, 112, 160, 4); // rows 4 to 7: 37 to 44 Hz
+                                         }));
+    TestSupport::prepare(processor, 48000.0);
+    int band41 = 0;
+    for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
+        if (std::abs(panel->bandFrequency(band) - 41.0) < std::abs(panel->bandFrequency(band41) - 41.0))
+            band41 = band;
+    ASSERT_NEAR(panel->bandFrequency(band41), 41.0, 2.0);
+
+    set("resolution", 1.0f);
+    EXPECT_EQ(panel->currentCurves()[0][static_cast<size_t>(band41)], -60.0f) << "Standard";
+    set("resolution", 3.0f);
+    EXPECT_GT(panel->currentCurves()[0][static_cast<size_t>(band41)], -3.0f) << "Ultra";
 }
 
 TEST_F(SpectrumPanelTest, EqCurveDrawsTheMaskGainOfBothChannels)
@@ -211,10 +258,13 @@ TEST_F(SpectrumPanelTest, EqCurveRowAxisMatchesTheMaskRows)
     const auto levels = panel->maskCurveDb(snapshot.mask.get(), true, 0.5f, 0, 1.0f);
     for (int band = 0; band < SpectrumAnalyser::numBands; ++band)
     {
-        const auto position =
-            std::clamp(std::log(panel->bandFrequency(band) / 30.0) / std::log(600.0), 0.0, 1.0);
-        const auto v = std::clamp(position * 119.0 - 59.0, 0.0, 1.0);
-        const auto expected = v > 0.0 ? std::max(-60.0, 40.0 * std::log10(v)) : -60.0;
+        const auto expected =
+            levelDb(gainThroughBins(panel->bandFrequency(band), 44100.0, MaskFilter::standardSize,
+                                    [](double position)
+                                    {
+                                        const auto v = std::clamp(position * 119.0 - 59.0, 0.0, 1.0);
+                                        return v * v;
+                                    }));
         EXPECT_NEAR(levels[static_cast<size_t>(band)], expected, 0.05) << "band " << band;
     }
 }
@@ -257,8 +307,8 @@ double filterGainDb(const ImageEngine::Mask& mask, double rate, double frequency
     double out = 0.0;
     for (int i = settled; i < length; ++i)
     {
-        in += static_cast<double>(input[static_cast<size_t>(i - MaskFilter::latency)]) *
-              input[static_cast<size_t>(i - MaskFilter::latency)];
+        in += static_cast<double>(input[static_cast<size_t>(i - MaskFilter::standardSize)]) *
+              input[static_cast<size_t>(i - MaskFilter::standardSize)];
         out += static_cast<double>(signal[static_cast<size_t>(i)]) * signal[static_cast<size_t>(i)];
     }
     return 10.0 * std::log10(out / in);
