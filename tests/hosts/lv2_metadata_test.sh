@@ -51,7 +51,8 @@ grep -qF -- "<$uri> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <${lv2}Spe
 world=$(mktemp -d)
 trap 'rm -rf "$world"' EXIT
 ln -s "$(realpath "$bundle")" "$schemas/core.lv2" "$schemas/schemas.lv2" "$world/"
-class=$(LV2_PATH=$world lv2info "$uri" 2>&1 | sed -n 's/^[[:space:]]*Class:[[:space:]]*//p')
+# The plug-in's class comes first; its UI's class follows.
+class=$(LV2_PATH=$world lv2info "$uri" 2>&1 | sed -n 's/^[[:space:]]*Class:[[:space:]]*//p' | head -n 1)
 [ "$class" = "Spectral Plugin" ] ||
     { echo "FAIL: lv2info shows the class as '$class', not 'Spectral Plugin'" >&2; failed=1; }
 
