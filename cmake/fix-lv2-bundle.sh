@@ -60,6 +60,17 @@ rewrite "$bundle/dsp.ttl" sed \
     -e '/^	a lv2:Plugin/{/doap:Project/!s/ ;$/ , doap:Project ;/;}' \
     -e '/^		foaf:mbox <> ;$/d'
 
+# dsp.ttl: JUCE types an effect as plain lv2:Plugin, so hosts have no category to list it under (lilv falls back to
+# doap:Project, whose label is a translation). The picture shapes the spectrum frame by frame, which is what
+# hosts' Spectral category holds. A statement of its own, with no prefix, so it holds whatever JUCE writes.
+if ! grep -q "SpectralPlugin" "$bundle/dsp.ttl"; then
+    cat >>"$bundle/dsp.ttl" <<TTL
+
+<$uri>
+	a <http://lv2plug.in/ns/lv2core#SpectralPlugin> .
+TTL
+fi
+
 # ui.ttl: ui:noUserResize is a feature, not extension data (and this editor can be resized); opts:interface is
 # extension data, not a feature.
 rewrite "$bundle/ui.ttl" awk '

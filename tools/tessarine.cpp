@@ -5,55 +5,17 @@
 #include <iostream>
 #include <new>
 
-const std::vector<Command>& allCommands()
-{
-    static const std::vector<Command> commands{
-        {"params", "tessarine params [--json]", "list the parameters", runParams},
-        {"render",
-         "tessarine render --in FILE --out FILE.wav|.aiff|.flac [--bits 16|24|32f] [--no-dither]\n"
-         "                 [--look NAME|FILE] [--state FILE] [--set ID=VALUE]... [--image "
-         "FILE|builtin:NAME]\n"
-         "                 [--bpm N] [--ppq-start Q]\n"
-         "                 [--stopped] [--block N] [--no-compensate] [--tail SECONDS|auto]\n"
-         "tessarine render --in FILE|FOLDER... --out-dir DIR [--format wav|aiff|flac] [--jobs N] [...]",
-         "process an audio file, or many with the same settings", runRender},
-        {"grid",
-         "tessarine grid --image FILE|builtin:NAME|--look NAME [--set ID=VALUE]... --out FILE.png|FILE.pfm",
-         "write the processed picture grid", runGrid},
-        {"mask", "tessarine mask --image FILE|builtin:NAME|--look NAME [--set ID=VALUE]... --out FILE.pfm",
-         "write the two-channel mask", runMask},
-        {"state", "tessarine state save --out FILE [--look NAME|FILE] [--image FILE] [--set ID=VALUE]...",
-         "write a look (settings and picture) as a host saves it", runState},
-        {"looks", "tessarine looks [--json] [--sheet FILE.png]",
-         "list the factory looks, your looks and the built-in pictures (or draw the factory looks)",
-         runLooks},
-        {"demo", "tessarine demo --out-dir DIR [--seconds N]", "render the built-in demo", runDemo},
-        {"snapshot",
-         "tessarine snapshot --out FILE.png [--look NAME|FILE] [--image FILE] [--state FILE] [--set "
-         "ID=VALUE]...\n"
-         "                   [--size WxH] [--scale S] [--feed SECONDS]",
-         "draw the editor to a PNG", runSnapshot},
-    };
-    return commands;
-}
-
-namespace
-{
-void printUsage()
-{
-    std::cout << "usage:\n";
-    std::cout << "  tessarine --version\n";
-    for (const auto& command : allCommands())
-        std::cout << "  " << command.usage << "\n";
-}
-} // namespace
-
 int CommandLine::run(const juce::StringArray& args)
 {
     if (args.size() < 2 || args[1] == "--help" || args[1] == "-h")
     {
-        printUsage();
+        std::cout << usageText();
         return args.size() < 2 ? exitUsage : 0;
+    }
+    if (args[1] == "--man")
+    {
+        std::cout << manPage();
+        return 0;
     }
     if (args[1] == "--version")
     {
@@ -66,7 +28,7 @@ int CommandLine::run(const juce::StringArray& args)
             continue;
         if (args.contains("--help") || args.contains("-h"))
         {
-            std::cout << "usage: " << command.usage << "\n" << command.summary << "\n";
+            std::cout << commandHelp(command);
             return 0;
         }
         return command.run(args);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Validates the built LV2 bundle's Turtle against the LV2 schemas installed with lv2-dev, and reads back what
-# hosts show of it: the version in the manifest and the data, and the author's e-mail (a mailto: address or none).
+# hosts show of it: the version in the manifest and the data, the author's e-mail (a mailto: address or none),
+# and the category hosts list it under (its plug-in class, as lilv's lv2info names it).
 # Usage: lv2_metadata_test.sh BUNDLE_DIR PLUGIN_URI VERSION [SCHEMA_DIR]
 set -uo pipefail
 
@@ -11,6 +12,9 @@ schemas=${4:-/usr/lib/lv2}
 
 [ -f "$bundle/manifest.ttl" ] || { echo "FAIL: no LV2 bundle at $bundle" >&2; exit 1; }
 [ -f "$schemas/schemas.lv2/manifest.ttl" ] || { echo "FAIL: no LV2 schemas in $schemas (install lv2-dev)" >&2; exit 1; }
+for tool in sord_validate sordi lv2info; do
+    command -v $tool >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps --tests)" >&2; exit 1; }
+done
 failed=0
 
 report=$(sord_validate "$schemas"/*/*.ttl "$bundle"/*.ttl 2>&1)
@@ -40,5 +44,17 @@ if grep -F "<http://xmlns.com/foaf/0.1/mbox>" <<<"$triples" | grep -vq "<mailto:
     failed=1
 fi
 
-[ $failed -eq 0 ] && echo "PASS: $bundle validates; version $version; no bad author e-mail"
+grep -qF -- "<$uri> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <${lv2}SpectralPlugin>" <<<"$triples" ||
+    { echo "FAIL: <$uri> is not declared an lv2:SpectralPlugin" >&2; failed=1; }
+# lilv picks one class among the plug-in's types, and a host shows that class's label; it sees the bundle beside
+# the LV2 core and schema bundles only, so an installed copy of the plug-in cannot answer instead.
+world=$(mktemp -d)
+trap 'rm -rf "$world"' EXIT
+ln -s "$(realpath "$bundle")" "$schemas/core.lv2" "$schemas/schemas.lv2" "$world/"
+# The plug-in's class comes first; its UI's class follows.
+class=$(LV2_PATH=$world lv2info "$uri" 2>&1 | sed -n 's/^[[:space:]]*Class:[[:space:]]*//p' | head -n 1)
+[ "$class" = "Spectral Plugin" ] ||
+    { echo "FAIL: lv2info shows the class as '$class', not 'Spectral Plugin'" >&2; failed=1; }
+
+[ $failed -eq 0 ] && echo "PASS: $bundle validates; version $version; no bad author e-mail; class $class"
 exit $failed

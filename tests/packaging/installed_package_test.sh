@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user's system sees it, run as root inside a throwaway root: apt installs it with
-# what it depends on; LV2 hosts list the plug-in; the installed command line renders a generated WAV; the
-# VST3 host test loads the installed VST3; removing the package leaves none of its files.
+# what it depends on; LV2 hosts list the plug-in; the installed command line renders a generated WAV and its
+# man page is the project's; the VST3 host test loads the installed VST3; removing the package leaves none of
+# its files.
 # usage: installed_package_test.sh PACKAGE.deb VST3_HOST_TEST [PACKAGES THE HOST TEST NEEDS...]
 set -euo pipefail
 deb=$(realpath "$1")
@@ -31,6 +32,13 @@ work=$(mktemp -d)
 /usr/bin/tessarine demo --out-dir "$work" --seconds 2 >/dev/null
 /usr/bin/tessarine render --in "$work/demo-input.wav" --image "$work/demo-picture.png" --out "$work/out.wav"
 [ "$(head -c 4 "$work/out.wav")" = RIFF ] || fail "the installed tessarine wrote no WAV"
+
+# The page is the project's own, set from the same table as the installed command line's help.
+page=/usr/share/man/man1/tessarine.1.gz
+cmp -s <(zcat "$page") <(/usr/bin/tessarine --man) || fail "$page is not the page the installed tessarine prints"
+for heading in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS FILES EXAMPLES; do
+    zcat "$page" | grep -qx "\.SH $heading" || fail "$page has no $heading section"
+done
 
 install lilv-utils
 lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri: $(lv2ls)"
