@@ -90,13 +90,15 @@ const std::vector<Command>& allCommands()
          {{"--out", "FILE.pfm", "Where the mask is written."}},
          runMask},
         {"state",
-         "tessarine state save --out FILE [--look NAME|FILE] [--image FILE] [--set ID=VALUE]...",
+         "tessarine state save --out FILE [--look NAME|FILE] [--state FILE] [--image FILE] [--set "
+         "ID=VALUE]...",
          "write a look (settings and picture) as a host saves it",
          "state save writes the plug-in's state as a host stores it: every setting and the picture in one "
          "file. "
          "--state or --look FILE load it; saved in the looks folder (see FILES) under a name ending in "
          ".tessarine "
-         "it is one of your looks.",
+         "it is one of your looks. A state of an earlier version is written in this version's format; one "
+         "of a newer version keeps only what this version knows, and a line on stderr says so.",
          {{"--out", "FILE", "Where the state is written."}},
          runState},
         {"looks",

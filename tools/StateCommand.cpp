@@ -6,7 +6,7 @@ int runState(const juce::StringArray& args)
 {
     if (args.size() < 3 || args[2] != "save")
         fail(exitUsage, "state expects 'save'");
-    const auto options = parseOptions(args, 3, {"--image", "--look", "--out"}, {});
+    const auto options = parseOptions(args, 3, {"--image", "--look", "--state", "--out"}, {});
     const auto outFile = fileArgument(requiredOption(options, "--out"));
 
     TessarineProcessor processor;

@@ -36,9 +36,11 @@ constexpr int comboMaximum = 110;
 constexpr int slidersMinimum = 270;
 constexpr int sliderCaptionIndent = 7;  // a slider's caption lines up with its track, not its thumb's reach
 constexpr juce::uint8 edgeAlpha = 0xb4; // the dark edge around the scan line and the captions
-constexpr int looksWidth = 70;          // the LOOKS switch, at the title row's right end
-constexpr int looksHeight = 22;
-constexpr int looksY = 8;
+constexpr int looksWidth = 70;          // the LOOKS button, at the title row's right end
+constexpr int resolutionWidth = 118;    // the frame-size box, left of LOOKS
+constexpr int headerSwitchGap = 6;
+constexpr int headerSwitchHeight = 22;
+constexpr int headerSwitchY = 8;
 
 // Control-row layout: takes widths from the left, never more than is left.
 struct RowCursor
@@ -76,6 +78,15 @@ ImagePanel::ImagePanel(EditorConnection& pluginToUse)
     setUpCombo(scanLengthBox, parameterId(Param::scanLength), choiceTexts(Param::scanLength),
                scanLengthAttachment);
     setUpCombo(scanDirBox, parameterId(Param::scanDir), choiceTexts(Param::scanDir), scanDirAttachment);
+
+    // Each choice with its frame size, so the box says what it trades: timing against low-end detail.
+    juce::StringArray resolutions;
+    for (size_t i = 0; i < resolutionOrders.size(); ++i)
+        resolutions.add(choiceTexts(Param::resolution)[static_cast<int>(i)] + " " +
+                        juce::String(1 << resolutionOrders[i]));
+    setUpCombo(resolutionBox, parameterId(Param::resolution), resolutions, resolutionAttachment);
+    resolutionBox.setTooltip("Resolution: the filter's frame size. Shorter is tighter in time, longer "
+                             "tells the low notes apart; the latency follows it.");
 
     const auto setUpSlider = [this](juce::Slider& slider, const char* id,
                                     std::unique_ptr<juce::SliderParameterAttachment>& attachment)
@@ -162,9 +173,11 @@ void ImagePanel::layOutHeader()
     const auto place = [&right](juce::Component& headerSwitch, int width)
     {
         right -= width;
-        headerSwitch.setBounds(right, looksY, width, looksHeight);
+        headerSwitch.setBounds(right, headerSwitchY, width, headerSwitchHeight);
     };
     place(looksMenu, looksWidth);
+    right -= headerSwitchGap;
+    place(resolutionBox, resolutionWidth);
 }
 
 void ImagePanel::paintOverBackdrop(juce::Graphics& g)

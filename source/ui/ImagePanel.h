@@ -15,7 +15,7 @@
 class EditorConnection;
 
 // The "IMAGE" section: takes pictures in (click or drop), shows the published grid with the moving scan
-// line, and holds the scan and mask controls.
+// line, and holds the LOOKS menu and the scan and mask controls.
 class ImagePanel : public BackdropPanel, public juce::FileDragAndDropTarget
 {
 public:
@@ -45,6 +45,7 @@ public:
     std::function<void()> onBrowse;
     void openFileChooser();
 
+    // In the header, with room for more switches to its left; its messages show where picture errors do.
     LooksMenu looksMenu;
 
     juce::Rectangle<int> getPreviewArea() const { return previewArea; }
@@ -81,6 +82,7 @@ public:
     juce::ComboBox scanSyncBox;
     juce::ComboBox scanLengthBox;
     juce::ComboBox scanDirBox;
+    juce::ComboBox resolutionBox; // in the header, left of LOOKS
     juce::Slider strengthSlider;
     juce::Slider mixSlider;
     juce::Slider freeRateSlider;
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<juce::ComboBoxParameterAttachment> scanSyncAttachment;
     std::unique_ptr<juce::ComboBoxParameterAttachment> scanLengthAttachment;
     std::unique_ptr<juce::ComboBoxParameterAttachment> scanDirAttachment;
+    std::unique_ptr<juce::ComboBoxParameterAttachment> resolutionAttachment;
     std::unique_ptr<juce::SliderParameterAttachment> strengthAttachment;
     std::unique_ptr<juce::SliderParameterAttachment> mixAttachment;
     std::unique_ptr<juce::SliderParameterAttachment> freeRateAttachment;

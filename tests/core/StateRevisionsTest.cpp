@@ -78,7 +78,12 @@ TEST(StateRevisionsTest, AParameterTheStateLacksPlaysItsDefault)
         {
             p.setStateInformation(lacks.getData(), static_cast<int>(lacks.getSize()));
         }
-        EXPECT_EQ(played(p), expected);
+        const auto restored = played(p);
+        for (const auto& declaration : ParameterDeclarations::table)
+        {
+            const auto i = static_cast<size_t>(declaration.index);
+            EXPECT_FLOAT_EQ(restored[i], expected[i]) << declaration.id; // a skewed range holds some only to an ulp
+        }
         EXPECT_EQ(p.getImageName(), full.getImageName());
     }
 }

@@ -65,66 +65,6 @@ TEST(Vst3Host, StateRestoresEveryParameterInAFreshInstance)
         }
 }
 
-// A parameter the host sees as stepped reads as one of its steps.
-bool readsAsStep(juce::AudioProcessorParameter& p, float v)
-{
-    const auto steps = p.getNumSteps();
-    if (steps <= 1 || steps >= juce::AudioProcessor::getDefaultNumParameterSteps())
-        return true;
-    const auto scaled = v * static_cast<float>(steps - 1);
-    return std::abs(scaled - std::round(scaled)) < 1.0e-4f;
-}
-
-// Our parameters; the wrapper's bypass switch comes last and is the host's, not part of the state.
-int ourParameterCount(juce::AudioPluginInstance& plugin)
-{
-    return plugin.getParameters().size() - 1;
-}
-
-// Random normalised values, which put toggles, choices and whole-number parameters between their steps.
-void setRandomValues(juce::AudioPluginInstance& plugin, juce::Random& random)
-{
-    const auto& hosted = plugin.getParameters();
-    for (int i = 0; i < ourParameterCount(plugin); ++i)
-        hosted[i]->setValue(random.nextFloat());
-}
-
-// Plays silence and pumps the host's message loop, as a host does between its own calls, until every
-// parameter reads as one of its steps: the plug-in reports the steps it holds from its message thread,
-// whenever that gets to run. The limit is only there so that a plug-in that never reports fails the test.
-bool settleOnSteps(juce::AudioPluginInstance& plugin, int blockSize)
-{
-    const auto& hosted = plugin.getParameters();
-    const auto limit = juce::Time::getMillisecondCounterHiRes() + 120000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < limit)
-    {
-        processSilence(plugin, blockSize);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        bool settled = true;
-        for (int i = 0; i < ourParameterCount(plugin) && settled; ++i)
-            settled = readsAsStep(*hosted[i], hosted[i]->getValue());
-        if (settled)
-            return true;
-    }
-    return false;
-}
-
-std::vector<float> readValues(juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> values;
-    for (int i = 0; i < ourParameterCount(plugin); ++i)
-        values.push_back(plugin.getParameters()[i]->getValue());
-    return values;
-}
-
-void expectValues(juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
-{
-    const auto& hosted = plugin.getParameters();
-    for (int i = 0; i < ourParameterCount(plugin); ++i)
-        EXPECT_NEAR(hosted[i]->getValue(), expected[static_cast<size_t>(i)], 1.0e-6f)
-            << hosted[i]->getName(1024) << " not restored";
-}
-
 // A host reads back what a parameter holds, saves, changes things and restores: every parameter must read as
 // before. The plug-in holds the nearest step of an in-between value and tells the host so (pluginval's "not
 // restored on setStateInformation").
@@ -153,9 +93,9 @@ TEST(Vst3Host, StateBringsBackEveryParameterAsTheHostReadIt)
             if (hosted[i]->getNumSteps() < juce::AudioProcessor::getDefaultNumParameterSteps())
                 ++stepped;
         }
-        // The host sees ten toggles and eleven choices as stepped; whole-number parameters look continuous
+        // The host sees ten toggles and twelve choices as stepped; whole-number parameters look continuous
         // to it, but hold whole numbers all the same.
-        EXPECT_EQ(stepped, 21);
+        EXPECT_EQ(stepped, 22);
 
         juce::MemoryBlock state;
         plugin->getStateInformation(state);

@@ -33,6 +33,7 @@ inline juce::MemoryBlock colourfulPicture(bool jpeg = false)
             }
         },
         jpeg);
+}
 } // namespace ImagePanelTestSupport
 
 class ImagePanelTest : public ::testing::Test
@@ -68,4 +69,3 @@ protected:
     PanelTestSupport::TempFolder files;
     int browseCalls = 0;
 };
-} // namespace ImagePanelTestSupport
