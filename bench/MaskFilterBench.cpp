@@ -47,8 +47,8 @@ void setCounters(benchmark::State& state, int hop)
 {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * hop);
     // Time per 512 stereo samples, whatever the hop, so that every size compares with the others.
-    state.counters["us_per_512"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * hop / 512.0 * 1.0e-6,
+    state.counters["time_per_512"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * hop / 512.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel("frame " + std::to_string(hop * 4));
 }

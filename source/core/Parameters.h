@@ -10,7 +10,7 @@
 #include <array>
 #include <cstddef>
 
-// Every parameter is declared once, in parameterTable below: its ID, name, range, default, value text and,
+// Every parameter is declared once, in ParameterDeclarations::table below: its ID, name, range, default, value text and,
 // for a choice, its texts tied to the codes the code acts on. Everything else (the host's layout, the reads
 // on the audio thread, the image and post-chain settings, the editor's bindings, the command line) is made
 // from the table.

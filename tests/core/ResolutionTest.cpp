@@ -28,6 +28,20 @@ double amplitudeAt(const std::vector<float>& x, size_t begin, size_t end, double
     return 2.0 * std::hypot(re, im) / static_cast<double>(end - begin);
 }
 
+// The plug-in at a resolution, playing a picture, through 512-sample blocks at 48 kHz.
+Signal playAt(Resolution resolution, const juce::MemoryBlock& picture, const Signal& input,
+              FakePlayHead* head = nullptr, int* latency = nullptr)
+{
+    TessarineProcessor p;
+    setParameter(p, "resolution", static_cast<float>(resolution));
+    EXPECT_EQ(p.loadPicture(picture, "picture.png"), "");
+    EXPECT_TRUE(p.waitForMask(5000));
+    prepare(p, rate48k);
+    if (latency != nullptr)
+        *latency = p.getLatencySamples();
+    return process(p, input, {512}, head);
+}
+
 int latencyOf(Resolution resolution)
 {
     TessarineProcessor p;
@@ -107,12 +121,7 @@ TEST(ResolutionTest, TheFinestFrameHearsRowsTheStandardOneCannot)
     };
     const auto play = [&](Resolution resolution)
     {
-        TessarineProcessor p;
-        setParameter(p, "resolution", static_cast<float>(resolution));
-        EXPECT_EQ(p.loadPicture(picture, "bass.png"), "");
-        EXPECT_TRUE(p.waitForMask(5000));
-        prepare(p, rate48k);
-        const auto out = process(p, input, {512});
+        const auto out = playAt(resolution, picture, input);
         float peak = 0.0f;
         for (size_t i = 48000; i < out[0].size(); ++i)
             peak = std::max(peak, std::abs(out[0][i]));
@@ -146,15 +155,11 @@ TEST(ResolutionTest, TheShortFrameGatesSixteenthsMoreSharply)
 
     const auto contrastDb = [&](Resolution resolution)
     {
-        TessarineProcessor p;
-        setParameter(p, "resolution", static_cast<float>(resolution));
-        EXPECT_EQ(p.loadPicture(picture, "gate.png"), "");
-        EXPECT_TRUE(p.waitForMask(5000));
-        prepare(p, rate48k);
         FakePlayHead head;
         head.bpm = bpm;
-        const auto out = process(p, input, {512}, &head);
-        const auto latency = static_cast<size_t>(p.getLatencySamples());
+        int reported = 0;
+        const auto out = playAt(resolution, picture, input, &head, &reported);
+        const auto latency = static_cast<size_t>(reported);
         double on = 0.0;
         double off = 0.0;
         for (int k = 16; k < 16 * 4 - 1; ++k) // from the second bar
