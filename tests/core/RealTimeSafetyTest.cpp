@@ -182,14 +182,55 @@ TEST(RealTimeSafetyTest, LockCounterSeesMutexesAndWakesOnItsThreadOnly)
     EXPECT_GE(counter.conditionCalls(), 1u);
 }
 
-// The counter itself must see what the audio thread would do wrong.
+// Keeps the optimiser from eliding the counter test's pairs of new and delete.
+int* volatile escaped = nullptr;
+
+// The counter itself must see what the audio thread would do wrong, and only that: another thread allocating
+// at the same time, with a counter of its own, shows in neither count.
 TEST(RealTimeSafetyTest, CounterSeesAllocationsOnItsThreadOnly)
 {
-    AllocationCounter counter;
-    auto owned = std::make_unique<int>(3);
-    std::thread([] { auto other = std::make_unique<int>(4); }).join();
-    owned.reset();
-    EXPECT_GE(counter.allocations(), 1u);
-    EXPECT_GE(counter.releases(), 1u);
+    constexpr size_t othersAllocations = 100;
+    std::atomic<int> stage{0};
+    size_t othersCount = 0, othersReleases = 0;
+    std::thread other(
+        [&]
+        {
+            while (stage.load() != 1)
+                std::this_thread::yield();
+            {
+                const AllocationCounter theirs;
+                for (size_t i = 0; i < othersAllocations; ++i)
+                {
+                    auto p = std::make_unique<int>(4);
+                    escaped = p.get();
+                }
+                othersCount = theirs.allocations();
+                othersReleases = theirs.releases();
+            }
+            stage.store(2);
+        });
+
+    size_t duringOthers = 0, releasesDuringOthers = 0, afterOwn = 0, releasesAfterOwn = 0;
+    {
+        const AllocationCounter counter;
+        stage.store(1);
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        duringOthers = counter.allocations();
+        releasesDuringOthers = counter.releases();
+        auto owned = std::make_unique<int>(3);
+        escaped = owned.get();
+        owned.reset();
+        afterOwn = counter.allocations();
+        releasesAfterOwn = counter.releases();
+    }
+    other.join();
+
+    EXPECT_EQ(othersCount, othersAllocations);
+    EXPECT_EQ(othersReleases, othersAllocations);
+    EXPECT_EQ(duringOthers, 0u);
+    EXPECT_EQ(releasesDuringOthers, 0u);
+    EXPECT_EQ(afterOwn, 1u);
+    EXPECT_EQ(releasesAfterOwn, 1u);
 }
 } // namespace

@@ -2,6 +2,7 @@
 // it must refuse them or hand back a picture within the agreed size that turns into a proper grid and mask.
 #include "image/GridConversion.h"
 #include "image/PictureDecoder.h"
+#include "FailOnPurpose.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,9 @@ bool inUnitRange(const std::vector<float>& plane, size_t expectedSize)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Decoding creates JUCE's shared caches, its typefaces among them, which only JUCE's shutdown deletes.
+    // The fuzzing thread's own objects are destroyed at exit before JUCE's leak detectors count what is left.
+    thread_local const juce::ScopedJuceInitialiser_GUI initialiser;
     const auto picture = ImageEngine::decodePicture(data, size);
     if (!picture.isValid())
         return 0;
@@ -52,5 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto mask = ImageEngine::makeMask(grid);
     require(mask.columns == grid.width && mask.rows == grid.height, "mask of the wrong size");
     require(inUnitRange(mask.left, cells) && inUnitRange(mask.right, cells), "mask gain outside [0, 1]");
+    require(!failOnPurpose(), "failing on purpose (TESSARINE_FUZZ_FAIL is set)");
     return 0;
 }

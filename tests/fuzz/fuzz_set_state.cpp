@@ -2,6 +2,7 @@
 // neither crash nor wedge the plug-in: afterwards it still saves a state that says exactly what it plays, and
 // a state it saved restores to itself.
 #include "core/TessarineProcessor.h"
+#include "FailOnPurpose.h"
 
 #include <climits>
 #include <cmath>
@@ -21,15 +22,19 @@ void require(bool condition, const char* what)
     }
 }
 
-// One instance for the whole run, as in a host session. Neither it nor JUCE is ever shut down: at exit,
-// JUCE's own singletons are destroyed before any static of ours would be. Every input waits for its
-// rebuild, so the worker is idle when the process ends.
+// One instance for the whole run, as in a host session. The fuzzing thread holds it, not a static: exit()
+// destroys thread-local objects before any static, so the session shuts down as an application's would
+// before JUCE's leak detectors count what is left, and a reproducer's exit status is the input's verdict.
+struct Session
+{
+    const juce::ScopedJuceInitialiser_GUI initialiser;
+    TessarineProcessor processor;
+};
+
 TessarineProcessor& processor()
 {
-    static const auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
-    static auto* instance = new TessarineProcessor();
-    juce::ignoreUnused(initialiser);
-    return *instance;
+    thread_local Session session;
+    return session.processor;
 }
 
 // One entry per parameter at the value the processor plays, and the picture properties only with a picture.
@@ -81,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The mask rebuild for this input runs now, so a crash in it is charged to the input that caused it.
     require(p.waitForMask(60000), "mask rebuild did not finish");
+    require(!failOnPurpose(), "failing on purpose (TESSARINE_FUZZ_FAIL is set)");
     return 0;
 }
