@@ -2,6 +2,7 @@
 
 #include "LogFrequencyAxis.h"
 #include "Palette.h"
+#include "UiDrawing.h"
 #include "UiFont.h"
 #include "core/Parameters.h"
 #include "core/EditorConnection.h"
@@ -336,8 +337,7 @@ void EqDisplay::paintBackdrop(juce::Graphics& g) const
         g.setColour(gainDb == 0 ? Palette::track : Palette::outline);
         g.drawHorizontalLine(static_cast<int>(y), plotArea.getX(), plotArea.getRight());
         g.setColour(Palette::textDim);
-        g.drawText((gainDb > 0 ? "+" : "") + juce::String(gainDb), gainLabelArea(gainDb),
-                   juce::Justification::centredRight, false);
+        g.drawText(levelLabel(gainDb, true), gainLabelArea(gainDb), juce::Justification::centredRight, false);
     }
 }
 

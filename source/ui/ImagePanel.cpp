@@ -39,6 +39,8 @@ constexpr juce::uint8 edgeAlpha = 0xb4; // the dark edge around the scan line an
 constexpr int looksWidth = 70;          // the LOOKS button, at the title row's right end
 constexpr int resolutionWidth = 118;    // the frame-size box, left of LOOKS
 constexpr int headerSwitchGap = 6;
+constexpr float messageMargin = 8.0f; // between the preview's edge and a message's backing
+constexpr float messagePadding = 8.0f;
 constexpr int headerSwitchHeight = 22;
 constexpr int headerSwitchY = 8;
 
@@ -249,14 +251,22 @@ void ImagePanel::paintOverBackdrop(juce::Graphics& g)
     }
 
     if (errorText.isNotEmpty())
-    {
-        g.setColour(errorColour);
-        g.setFont(makeUiFont(12.0f, juce::Font::plain));
-        g.drawText(errorText,
-                   juce::Rectangle<float>(px + 12.0f, py + 8.0f, std::max(pw - 24.0f, 0.0f),
-                                          std::max(ph - 16.0f, 0.0f)),
-                   juce::Justification::centredBottom, true);
-    }
+        drawMessage(g, area);
+}
+
+void ImagePanel::drawMessage(juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    // On an opaque backing of its own: the text must read over any picture, white, black or busy.
+    const auto textArea = area.reduced(messageMargin + messagePadding, messageMargin);
+    juce::GlyphArrangement text;
+    text.addFittedText(makeUiFont(12.0f, juce::Font::plain), errorText, textArea.getX(), textArea.getY(),
+                       textArea.getWidth(), textArea.getHeight() - messagePadding,
+                       juce::Justification::centredBottom, 2);
+    const auto backing = text.getBoundingBox(0, -1, true).expanded(messagePadding, messagePadding * 0.5f);
+    g.setColour(Palette::background);
+    g.fillRoundedRectangle(backing, 4.0f);
+    g.setColour(errorColour);
+    text.draw(g);
 }
 
 void ImagePanel::paintBackdrop(juce::Graphics& g) const

@@ -62,6 +62,7 @@ private:
     void requestRepaint();
     // Shows a failure's text over the preview; an empty message clears it.
     void showMessage(const juce::String& message);
+    void drawMessage(juce::Graphics& g, juce::Rectangle<float> area) const;
     void layOutHeader();
 
     EditorConnection& plugin;

@@ -154,13 +154,31 @@ void LooksMenu::askForLookName()
     window->addTextEditor("name", {});
     window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+
+    // A name is needed: Save (and Enter, its shortcut) stays off until there is one.
+    juce::Button* save = nullptr;
+    for (auto* child : window->getChildren())
+        if (auto* textButton = dynamic_cast<juce::TextButton*>(child);
+            textButton != nullptr && textButton->getButtonText() == "Save")
+            save = textButton;
+    auto* field = window->getTextEditor("name");
+    if (save != nullptr && field != nullptr)
+    {
+        save->setEnabled(false);
+        field->onTextChange = [save, field] { save->setEnabled(field->getText().trim().isNotEmpty()); };
+    }
+
     const juce::Component::SafePointer<LooksMenu> safeThis(this);
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
                                 [safeThis, window](int result)
                                 {
-                                    if (safeThis != nullptr && result == 1)
-                                        safeThis->saveLook(window->getTextEditorContents("name"));
+                                    const auto name = window->getTextEditorContents("name").trim();
+                                    if (safeThis != nullptr && result == 1 && name.isNotEmpty())
+                                        safeThis->saveLook(name);
                                 }),
                             true);
+    // Typing goes into the name at once, as a user expects of a dialog that asks for one.
+    if (field != nullptr)
+        field->grabKeyboardFocus();
 }

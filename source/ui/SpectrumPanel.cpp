@@ -354,7 +354,7 @@ void SpectrumPanel::paintBackdrop(juce::Graphics& g) const
                 g.drawHorizontalLine(static_cast<int>(y), x0, x0 + w);
             }
             g.setColour(Palette::textDim);
-            g.drawText(juce::String(level), juce::Rectangle<float>(x0 - 28.0f, y - 6.0f, 24.0f, 12.0f),
+            g.drawText(levelLabel(level), juce::Rectangle<float>(x0 - 28.0f, y - 6.0f, 24.0f, 12.0f),
                        juce::Justification::centredRight, false);
         }
     }

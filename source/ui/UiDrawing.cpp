@@ -7,6 +7,13 @@
 #include <cmath>
 #include <vector>
 
+juce::String levelLabel(int level, bool withPlus)
+{
+    if (level < 0)
+        return juce::String::fromUTF8("\xe2\x88\x92") + juce::String(-level);
+    return (withPlus && level > 0 ? "+" : "") + juce::String(level);
+}
+
 void drawPanelBackground(juce::Graphics& g, juce::Rectangle<float> r)
 {
     g.setGradientFill(juce::ColourGradient::vertical(Palette::panel.brighter(0.12f), r.getY(),

@@ -7,6 +7,9 @@
 // A section panel's rounded, softly lit background.
 void drawPanelBackground(juce::Graphics& g, juce::Rectangle<float> area);
 
+// A scale's level as it is labelled: a real minus sign (a hyphen is a dot at small sizes), a plus when asked.
+juce::String levelLabel(int level, bool withPlus = false);
+
 // The panel background and its title lettering (or the title as text when no lettering is embedded).
 // origin is the panel's top-left in its parent, used to put the lettering on whole physical pixels.
 void drawSectionHeader(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title,

@@ -2,7 +2,7 @@
 # Starts the Standalone app on a virtual X display, takes a screenshot of the screen and checks that the
 # editor's window is there and drawn (panel colours at the panels, not a blank or black window), then closes it.
 # Then loads a picture the way a user would: a click on the picture area opens the file dialog, the path is
-# typed and confirmed, and the preview must show the picture.
+# typed and confirmed, and the preview must show the picture; and saves a look with the keyboard.
 # Usage: standalone_window_test.sh STANDALONE_BINARY [SCREENSHOT_OUT]
 set -uo pipefail
 
@@ -164,6 +164,28 @@ tip_area "$work/tip-gone.png" "$work/tip-after.png"
 left=$(changed_pixels "$work/tip-before.png" "$work/tip-after.png")
 [ "${left:-1}" -lt 20 ] || fail "the tooltip stayed up after the pointer left the window ($left pixels changed)"
 echo "tooltip shown on hover ($shown pixels), gone when the pointer left ($left pixels)"
+
+# Saving a look with the keyboard alone: LOOKS, then "Save look..." (third from the menu's end), then the
+# name typed straight into the dialog and Enter. The name field must have the keyboard, and Enter save.
+read -r lx ly <<<"$(design_point 678 116)"
+xdotool mousemove --sync "$lx" "$ly" click 1
+sleep 1
+xdotool key Up Up Up Return
+naming=$(timeout 20 xdotool search --sync --onlyvisible --name '^Save look$' | head -1)
+[ -n "$naming" ] || fail "LOOKS, then Save look..., did not open the naming dialog"
+sleep 1
+xdotool type --delay 20 "Typed Look"
+xdotool key Return
+for _ in $(seq 30); do
+    [ -f "$work/.local/share/Tessarine/Looks/Typed Look.tessarine" ] && break
+    sleep 0.2
+done
+import -window root "$work/save-look.png" || fail "screenshot failed"
+[ -n "$shot_out" ] && cp "$work/save-look.png" "${shot_out%.png}-save-look.png"
+[ -f "$work/.local/share/Tessarine/Looks/Typed Look.tessarine" ] ||
+    fail "typing a name and Enter did not save the look ($(ls "$work/.local/share/Tessarine/Looks" 2>&1))"
+xdotool search --onlyvisible --name '^Save look$' >/dev/null 2>&1 && fail "the naming dialog stayed open"
+echo "look saved from the keyboard: name typed into the dialog, Enter"
 
 # Asked for more than the screen has room for, the window stays within it (the screen is 1600 x 1200).
 xdotool windowsize "$window" 1590 1190

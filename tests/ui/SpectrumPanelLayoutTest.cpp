@@ -89,6 +89,32 @@ TEST_F(SpectrumPanelTest, TheSpectrumViewHasALevelScale)
     }
 }
 
+// The sign of a negative level reads as a minus, not a dot: in the EQ Curve view "−24" is wider than "24" by
+// a sign about as wide as a digit, at scale 1 where a hyphen shrinks to a pixel or two.
+TEST_F(SpectrumPanelTest, NegativeLevelsCarryARealMinusSign)
+{
+    frame();
+    const auto image = panel->createComponentSnapshot(panel->getLocalBounds(), true, 1.0f);
+    const auto plot = panel->getPlotArea();
+    const auto inkWidth = [&](float level)
+    {
+        const auto y = panel->yForCurveLevel(level);
+        const auto label = juce::Rectangle<float>(plot.getX() - 28.0f, y - 6.0f, 24.0f, 12.0f).toNearestInt();
+        int left = label.getRight();
+        int right = label.getX();
+        for (int py = label.getY(); py < label.getBottom(); ++py)
+            for (int px = label.getX(); px < label.getRight(); ++px)
+                if (image.getPixelAt(px, py).getBrightness() > 0.3f)
+                {
+                    left = std::min(left, px);
+                    right = std::max(right, px + 1);
+                }
+        return right - left;
+    };
+    EXPECT_GE(inkWidth(-24.0f) - inkWidth(24.0f), 4);
+    EXPECT_GE(inkWidth(-12.0f) - inkWidth(12.0f), 4);
+}
+
 TEST_F(SpectrumPanelTest, APlotUnderTwentyPixelsShowsOnlyTheFrame)
 {
     const struct
