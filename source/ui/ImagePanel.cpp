@@ -262,7 +262,12 @@ void ImagePanel::drawMessage(juce::Graphics& g, juce::Rectangle<float> area) con
     text.addFittedText(makeUiFont(12.0f, juce::Font::plain), errorText, textArea.getX(), textArea.getY(),
                        textArea.getWidth(), textArea.getHeight() - messagePadding,
                        juce::Justification::centredBottom, 2);
-    const auto backing = text.getBoundingBox(0, -1, true).expanded(messagePadding, messagePadding * 0.5f);
+    // A band across the preview, as tall as the lines: widths of laid-out text differ between framework
+    // versions, and the text must never run past its backing.
+    const auto lines = text.getBoundingBox(0, -1, true);
+    const auto backing =
+        juce::Rectangle<float>(area.getX() + messageMargin, lines.getY() - messagePadding * 0.5f,
+                               area.getWidth() - 2.0f * messageMargin, lines.getHeight() + messagePadding);
     g.setColour(Palette::background);
     g.fillRoundedRectangle(backing, 4.0f);
     g.setColour(errorColour);

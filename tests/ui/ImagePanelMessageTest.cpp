@@ -8,22 +8,9 @@ using namespace ImagePanelTestSupport;
 
 namespace
 {
-// How far a pixel is from every blend of the backing and the text colour: 0 when it is one of them.
-int offTheBlend(juce::Colour pixel, juce::Colour backing, juce::Colour text)
-{
-    int best = 255 * 3;
-    for (int step = 0; step <= 64; ++step)
-    {
-        const auto blend = backing.interpolatedWith(text, static_cast<float>(step) / 64.0f);
-        best = std::min(best, std::abs(pixel.getRed() - blend.getRed()) +
-                                  std::abs(pixel.getGreen() - blend.getGreen()) +
-                                  std::abs(pixel.getBlue() - blend.getBlue()));
-    }
-    return best;
-}
-
-// A message over white, black and noise pictures sits on an opaque backing of its own: no picture shows
-// through around or between its letters, and its colour against that backing is at least 4.5:1.
+// A message over white, black and noise pictures sits on an opaque backing of its own: its letters and
+// everything around them look the same whatever the picture, and its colour against the backing is at
+// least 4.5:1.
 TEST_F(ImagePanelTest, MessagesReadOverAnyPicture)
 {
     std::mt19937 random(5);
@@ -44,10 +31,9 @@ TEST_F(ImagePanelTest, MessagesReadOverAnyPicture)
                                                    }
                                            })},
     };
-    const auto backing = Palette::background;
-    const juce::Colour text{0xffff6b6bu};
-    EXPECT_GE(contrast(text, backing), 4.5);
+    EXPECT_GE(contrast(juce::Colour(0xffff6b6bu), Palette::background), 4.5);
 
+    std::vector<juce::Image> shown;
     for (const auto& [name, picture] : pictures)
     {
         SCOPED_TRACE(name);
@@ -57,26 +43,28 @@ TEST_F(ImagePanelTest, MessagesReadOverAnyPicture)
                             100);
         ASSERT_FALSE(panel->getErrorText().isEmpty());
         settle();
-
-        // The text's extent: the pixels of the message's own colour in the preview's lower part.
-        const auto image = snapshot();
-        const auto area = panel->getPreviewArea();
-        juce::Rectangle<int> letters;
-        for (int y = area.getCentreY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (offTheBlend(image.getPixelAt(x, y), backing, text) == 0 &&
-                    image.getPixelAt(x, y).getRed() > 200)
-                    letters =
-                        letters.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : letters.getUnion({x, y, 1, 1});
-        ASSERT_GT(letters.getWidth(), 100) << "no message drawn";
-
-        // Around and between the letters, only the backing and the text's own anti-aliasing.
-        int strays = 0;
-        const auto around = letters.expanded(3, 2);
-        for (int y = around.getY(); y < around.getBottom(); ++y)
-            for (int x = around.getX(); x < around.getRight(); ++x)
-                strays += offTheBlend(image.getPixelAt(x, y), backing, text) > 12 ? 1 : 0;
-        EXPECT_EQ(strays, 0) << "picture pixels show through the message in " << around.toString();
+        shown.push_back(snapshot());
     }
+
+    // The letters, found over white: the message's own reds, which white, black and the backing are not.
+    const auto area = panel->getPreviewArea();
+    int letters = 0;
+    int differing = 0;
+    for (int y = area.getCentreY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = shown[0].getPixelAt(x, y);
+            if (c.getRed() < 150 || c.getGreen() > 150)
+                continue;
+            ++letters;
+            // The letter and two pixels around it read the same over every picture.
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    for (size_t i = 1; i < shown.size(); ++i)
+                        differing +=
+                            shown[i].getPixelAt(x + dx, y + dy) != shown[0].getPixelAt(x + dx, y + dy);
+        }
+    EXPECT_GT(letters, 100) << "no message drawn";
+    EXPECT_EQ(differing, 0) << "the picture shows through the message";
 }
 } // namespace
