@@ -12,9 +12,11 @@
 // Helpers shared by the post-chain stage tests.
 namespace AudioTestHelpers
 {
-// Runs the chain over [start, end) in slices of at most 1024 samples, as the processor does.
-inline void runInSlices(PostChain& chain, juce::AudioBuffer<float>& buffer, const PostChainParams& params,
-                        int start = 0, int end = -1)
+// Runs a stage (the chain or one of its parts) over [start, end) in slices of at most maxSubBlock samples, as
+// the processor does.
+template <typename Stage>
+void runInSlices(Stage& chain, juce::AudioBuffer<float>& buffer, const PostChainParams& params, int start = 0,
+                 int end = -1)
 {
     if (end < 0)
         end = buffer.getNumSamples();

@@ -33,18 +33,11 @@ inline int samplesOf(double fs, double seconds)
     return static_cast<int>(std::lround(fs * seconds));
 }
 
-// Runs the stage over [start, end) in slices of at most 1024 samples, as the processor does.
+// Runs the stage over [start, end) in slices, as the processor does.
 inline void run(ReverbStage& stage, juce::AudioBuffer<float>& buffer, const PostChainParams& params,
                 int start = 0, int end = -1)
 {
-    if (end < 0)
-        end = buffer.getNumSamples();
-    for (int pos = start; pos < end; pos += maxSubBlock)
-    {
-        const auto length = juce::jmin(maxSubBlock, end - pos);
-        juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), pos, length);
-        stage.process(view, params);
-    }
+    AudioTestHelpers::runInSlices(stage, buffer, params, start, end);
 }
 
 inline juce::AudioBuffer<float> processed(double fs, const juce::AudioBuffer<float>& input,
