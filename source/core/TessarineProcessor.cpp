@@ -63,8 +63,9 @@ void TessarineProcessor::readParameters(ParameterValues& into) const noexcept
 
 void TessarineProcessor::reportLatency()
 {
-    if (getSampleRate() <= 0.0)
-        return; // prepareToPlay says it first
+    // A wrapper may set the rate before prepareToPlay; until the engine is prepared its latency is not known.
+    if (!prepared.load(std::memory_order_acquire))
+        return;
     const auto chosen = choiceCode<Resolution>(
         Param::resolution, treeValues[Param::resolution]->load(std::memory_order_relaxed));
     if (const auto latency = engine.latencyAt(chosen); latency != getLatencySamples())
@@ -77,6 +78,7 @@ void TessarineProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
     engine.prepare(sampleRate, maximumBlockSize);
     if (engine.latency() != getLatencySamples())
         setLatencySamples(engine.latency());
+    prepared.store(true, std::memory_order_release);
 }
 
 bool TessarineProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

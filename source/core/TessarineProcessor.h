@@ -102,6 +102,7 @@ private:
     MaskPublication masks;
     PictureIntake picture;
     TessarineEngine engine{values, masks};
+    std::atomic<bool> prepared{false};
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     void timerCallback() override { reportLatency(); }
