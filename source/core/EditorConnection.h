@@ -2,6 +2,7 @@
 
 #include "EditorFeed.h"
 #include "MaskPublication.h"
+#include "PaintSession.h"
 #include "Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,6 +30,8 @@ public:
     virtual juce::MemoryBlock currentLook() = 0;
     // Message thread: what the host's last restore left to tell the user, once; empty when nothing.
     virtual juce::String takeStateNotice() = 0;
+    // Painting on the picture, with its undo steps; they last as long as the plug-in instance.
+    virtual PaintSession& paintSession() noexcept = 0;
     // The processor the editor window belongs to, as the framework needs it.
     virtual juce::AudioProcessor& audioProcessor() noexcept = 0;
 };

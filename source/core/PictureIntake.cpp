@@ -14,7 +14,9 @@ juce::String PictureIntake::decode(const juce::MemoryBlock& bytes, const juce::S
     const juce::ScopedLock scoped(imageLock);
     sourceGrid = std::move(decoded);
     imageBytes = bytes;
+    unencodedCells = {};
     imageName = name;
+    ++decodes;
     return {};
 }
 
@@ -27,5 +29,43 @@ PictureIntake::GridPtr PictureIntake::grid() const
 PictureIntake::Saved PictureIntake::saved() const
 {
     const juce::ScopedLock scoped(imageLock);
+    if (unencodedCells.isValid())
+    {
+        juce::MemoryOutputStream png(imageBytes, false);
+        juce::PNGImageFormat().writeImageToStream(unencodedCells, png);
+        png.flush();
+        unencodedCells = {};
+    }
     return {imageName, imageBytes};
+}
+
+int PictureIntake::decodeCount() const
+{
+    const juce::ScopedLock scoped(imageLock);
+    return decodes;
+}
+
+bool PictureIntake::takePainted(int decodesSeen, GridPtr painted, const juce::Image& cells,
+                                const juce::String& name)
+{
+    const juce::ScopedLock scoped(imageLock);
+    if (decodesSeen != decodes)
+        return false;
+    sourceGrid = std::move(painted);
+    imageBytes.reset();
+    unencodedCells = cells;
+    imageName = name;
+    return true;
+}
+
+bool PictureIntake::takeUnpainted(int decodesSeen, GridPtr unpainted, const Saved& original)
+{
+    const juce::ScopedLock scoped(imageLock);
+    if (decodesSeen != decodes)
+        return false;
+    sourceGrid = std::move(unpainted);
+    imageBytes = original.bytes;
+    unencodedCells = {};
+    imageName = original.name;
+    return true;
 }

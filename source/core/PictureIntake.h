@@ -2,7 +2,7 @@
 
 #include "image/Grid.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <memory>
 
@@ -26,9 +26,20 @@ public:
     // Name and bytes of one and the same picture.
     Saved saved() const;
 
+    // Counts the pictures decoded: painting starts over from each.
+    int decodeCount() const;
+    // A painted picture, taken only while no picture was decoded since decodeCount gave decodes; it plays
+    // at once, and its cells are saved as a lossless PNG.
+    bool takePainted(int decodes, GridPtr painted, const juce::Image& cells, const juce::String& name);
+    // The picture painting began from, with its own bytes, under the same condition.
+    bool takeUnpainted(int decodes, GridPtr unpainted, const Saved& original);
+
 private:
     juce::CriticalSection imageLock;
     GridPtr sourceGrid;
-    juce::MemoryBlock imageBytes;
+    // The PNG is made when first asked for, not on every move of a stroke.
+    mutable juce::MemoryBlock imageBytes;
+    mutable juce::Image unencodedCells;
     juce::String imageName;
+    int decodes = 0;
 };

@@ -5,6 +5,7 @@
 #include "MaskPublication.h"
 #include "MaskRebuilder.h"
 #include "MaskWorker.h"
+#include "PaintSession.h"
 #include "ParameterValues.h"
 #include "PictureIntake.h"
 #include "TessarineEngine.h"
@@ -93,6 +94,7 @@ public:
     juce::String loadLook(const juce::MemoryBlock& look) override;
     juce::MemoryBlock currentLook() override;
     juce::String takeStateNotice() override;
+    PaintSession& paintSession() noexcept override { return painting; }
     juce::AudioProcessor& audioProcessor() noexcept override { return *this; }
 
 private:
@@ -101,6 +103,7 @@ private:
     ParameterValues values;
     MaskPublication masks;
     PictureIntake picture;
+    PaintSession painting{picture, [this] { requestMaskRebuild(); }};
     TessarineEngine engine{values, masks};
     std::atomic<bool> prepared{false};
 

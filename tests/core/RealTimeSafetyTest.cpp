@@ -13,7 +13,7 @@ using namespace TestSupport;
 namespace
 {
 // processBlock must neither allocate nor free, even in the blocks that adopt a freshly published mask
-// while pictures load and image parameters change on other threads.
+// while pictures load, strokes are painted and image parameters change on other threads.
 TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
 {
     TessarineProcessor processor;
@@ -37,6 +37,15 @@ TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
             while (!done.load())
             {
                 processor.loadPicture(pictures[static_cast<size_t>(i) % pictures.size()], "p.png");
+                // Strokes, undo and redo publish pictures as loads do.
+                auto& painting = processor.paintSession();
+                ImageEngine::PaintTool tool;
+                tool.size = 1 + i % 8;
+                painting.beginStroke(tool, (i * 13) % 160, (i * 7) % 120);
+                painting.moveStroke((i * 29) % 160, (i * 3) % 120);
+                painting.endStroke();
+                if (i % 3 == 0)
+                    painting.undo();
                 setParameter(processor, "treatment", static_cast<float>(i % 7));
                 setParameter(processor, "distortion", static_cast<float>(i % 8));
                 ++i;
