@@ -1,5 +1,6 @@
 #include "ImagePanel.h"
 
+#include "CanvasGuides.h"
 #include "Palette.h"
 #include "UiDrawing.h"
 #include "UiFont.h"
@@ -43,6 +44,9 @@ constexpr float messageMargin = 8.0f; // between the preview's edge and a messag
 constexpr float messagePadding = 8.0f;
 constexpr int headerSwitchHeight = 22;
 constexpr int headerSwitchY = 8;
+constexpr int paintWidth = 58;    // the PAINT switch, left of LOOKS
+constexpr int toolRowHeight = 22; // the paint tools, over the canvas
+constexpr int toolRowGap = 6;
 
 // Control-row layout: takes widths from the left, never more than is left.
 struct RowCursor
@@ -118,7 +122,27 @@ ImagePanel::ImagePanel(EditorConnection& pluginToUse)
 
     addAndMakeVisible(looksMenu);
 
+    paintButton.setClickingTogglesState(true);
+    paintButton.setTooltip("Paint on the picture's cells while it plays; right-drag erases, Ctrl+Z undoes");
+    paintButton.onClick = [this] { setPainting(paintButton.getToggleState()); };
+    addAndMakeVisible(paintButton);
+    addChildComponent(paintTools);
+    const auto command = [this](void (PaintSession::*what)())
+    {
+        return [this, what]
+        {
+            (plugin.paintSession().*what)();
+            canvasChanged();
+        };
+    };
+    paintTools.onClear = command(&PaintSession::clear);
+    paintTools.onInvert = command(&PaintSession::invert);
+    paintTools.onNew = command(&PaintSession::makeNew);
+    paintTools.onUndo = command(&PaintSession::undo);
+    paintTools.onRedo = command(&PaintSession::redo);
+
     scanSyncValue = plugin.parameterState().getRawParameterValue(parameterId(Param::scanSync));
+    scanLengthValue = plugin.parameterState().getRawParameterValue(parameterId(Param::scanLength));
 }
 
 void ImagePanel::resized()
@@ -130,6 +154,12 @@ void ImagePanel::resized()
     const auto controls = std::min(innerHeight - title, controlRowHeight);
     const auto preview = innerHeight - title - controls;
     previewArea = {imageMargin, imageMargin + title, innerWidth, preview - std::min(preview, previewGap)};
+    if (isPainting())
+    {
+        paintTools.setBounds(previewArea.withHeight(std::min(previewArea.getHeight(), toolRowHeight)));
+        previewArea.removeFromTop(std::min(previewArea.getHeight(), toolRowHeight + toolRowGap));
+    }
+    pictureLayer.invalidate();
     layOutHeader();
 
     const auto rowY = imageMargin + title + preview;
@@ -179,6 +209,8 @@ void ImagePanel::layOutHeader()
     };
     place(looksMenu, looksWidth);
     right -= headerSwitchGap;
+    place(paintButton, paintWidth);
+    right -= headerSwitchGap;
     place(resolutionBox, resolutionWidth);
 }
 
@@ -190,7 +222,7 @@ void ImagePanel::paintOverBackdrop(juce::Graphics& g)
     const auto pw = area.getWidth();
     const auto ph = area.getHeight();
 
-    if (previewImage.isValid())
+    if (isPainting() || previewImage.isValid())
     {
         const juce::Graphics::ScopedSaveState saved(g);
         juce::Path rounded;
@@ -202,7 +234,16 @@ void ImagePanel::paintOverBackdrop(juce::Graphics& g)
                               layer.reduceClipRegion(rounded);
                               // Nearest neighbour keeps every grid cell a sharp block.
                               layer.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-                              layer.drawImage(previewImage, area, juce::RectanglePlacement::stretchToFit);
+                              if (isPainting())
+                              {
+                                  layer.drawImage(canvasImage, area, juce::RectanglePlacement::stretchToFit);
+                                  CanvasGuides::draw(layer, area, beatsPerCycle(),
+                                                     plugin.currentSampleRate());
+                              }
+                              else
+                              {
+                                  layer.drawImage(previewImage, area, juce::RectanglePlacement::stretchToFit);
+                              }
                           });
 
         // A clip to the rounded corners turns every later fill into edge-table work: only near the ends.
@@ -232,7 +273,8 @@ void ImagePanel::paintOverBackdrop(juce::Graphics& g)
                                  ? captionArea.withSize(captionBox, captionBox / 3.0f)
                                  : captionArea.withTrimmedTop(captionArea.getHeight() - captionBox / 3.0f)
                                        .withWidth(captionBox);
-            if (!g.clipRegionIntersects(box.expanded(1.0f).getSmallestIntegerContainer()))
+            // The canvas names its frequencies instead.
+            if (isPainting() || !g.clipRegionIntersects(box.expanded(1.0f).getSmallestIntegerContainer()))
                 continue;
             g.setColour(Palette::withAlphaByte(Palette::black, edgeAlpha));
             for (const auto& offset : {juce::Point<float>(-1.0f, 0.0f), juce::Point<float>(1.0f, 0.0f),
@@ -281,7 +323,7 @@ void ImagePanel::paintBackdrop(juce::Graphics& g) const
     const auto area = previewArea.toFloat();
     g.setColour(Palette::background);
     g.fillRoundedRectangle(area, 6.0f);
-    if (previewImage.isValid())
+    if (isPainting() || previewImage.isValid())
         return;
 
     juce::Path outline;
@@ -308,6 +350,14 @@ void ImagePanel::timerCallback()
 
     if (const auto notice = plugin.takeStateNotice(); notice.isNotEmpty())
         showMessage(notice);
+
+    if (isPainting())
+    {
+        // A picture loaded from elsewhere, or a new cycle length, redraws the canvas.
+        plugin.paintSession().canvas();
+        if (plugin.paintSession().changeCount() != lastCanvasChange || beatsPerCycle() != lastBeats)
+            canvasChanged();
+    }
 
     const auto snapshot = plugin.maskSnapshot();
     const auto position = plugin.editorFeed().scanPosition.load();
@@ -372,10 +422,102 @@ void ImagePanel::showMessage(const juce::String& message)
     requestRepaint();
 }
 
+void ImagePanel::setPainting(bool shouldPaint)
+{
+    paintButton.setToggleState(shouldPaint, juce::dontSendNotification);
+    paintTools.setVisible(shouldPaint);
+    setWantsKeyboardFocus(shouldPaint);
+    if (shouldPaint)
+        canvasChanged();
+    invalidateBackdrop();
+    resized();
+    requestRepaint();
+}
+
+double ImagePanel::beatsPerCycle() const
+{
+    return scanLengthValue != nullptr ? tableAt(scanLengthBeats, scanLengthValue->load()) : 4.0;
+}
+
+void ImagePanel::canvasChanged()
+{
+    auto& session = plugin.paintSession();
+    canvasImage = makePreviewImage(session.canvas().toGrid());
+    lastCanvasChange = session.changeCount();
+    lastBeats = beatsPerCycle();
+    paintTools.setUndoable(session.canUndo(), session.canRedo());
+    pictureLayer.invalidate();
+    requestRepaint();
+}
+
+juce::Point<int> ImagePanel::cellAt(juce::Point<int> position) const
+{
+    const auto area = previewArea.toFloat();
+    const auto along = [](float offset, float length, int cells)
+    {
+        return juce::jlimit(
+            0, cells - 1,
+            static_cast<int>(std::floor(offset / std::max(length, 1.0f) * static_cast<float>(cells))));
+    };
+    return {along(static_cast<float>(position.x) - area.getX(), area.getWidth(), ImageEngine::gridWidth),
+            along(static_cast<float>(position.y) - area.getY(), area.getHeight(), ImageEngine::gridHeight)};
+}
+
+void ImagePanel::mouseDown(const juce::MouseEvent& event)
+{
+    if (!isPainting() || !previewArea.contains(event.getPosition()))
+        return;
+    grabKeyboardFocus();
+    auto tool = paintTools.tool(beatsPerCycle());
+    tool.erase = event.mods.isPopupMenu();
+    if (event.mods.isShiftDown() && tool.shape == ImageEngine::PaintShape::brush)
+        tool.shape = ImageEngine::PaintShape::line;
+    lastCell = cellAt(event.getPosition());
+    stroking = true;
+    plugin.paintSession().beginStroke(tool, lastCell.x, lastCell.y);
+    canvasChanged();
+}
+
+void ImagePanel::mouseDrag(const juce::MouseEvent& event)
+{
+    if (!stroking)
+        return;
+    // Many moves fall in the cell before; only a new cell is a change worth a rebuild.
+    if (const auto cell = cellAt(event.getPosition()); cell != lastCell)
+    {
+        lastCell = cell;
+        plugin.paintSession().moveStroke(cell.x, cell.y);
+        canvasChanged();
+    }
+}
+
 void ImagePanel::mouseUp(const juce::MouseEvent& event)
 {
-    if (!event.mouseWasDraggedSinceMouseDown() && previewArea.contains(event.getPosition()) && onBrowse)
+    if (stroking)
+    {
+        stroking = false;
+        plugin.paintSession().endStroke();
+        canvasChanged();
+        return;
+    }
+    if (!isPainting() && !event.mouseWasDraggedSinceMouseDown() &&
+        previewArea.contains(event.getPosition()) && onBrowse)
         onBrowse();
+}
+
+bool ImagePanel::keyPressed(const juce::KeyPress& key)
+{
+    if (!isPainting())
+        return false;
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    if (key == juce::KeyPress('z', command, 0))
+        paintTools.onUndo();
+    else if (key == juce::KeyPress('z', command | shift, 0) || key == juce::KeyPress('y', command, 0))
+        paintTools.onRedo();
+    else
+        return false;
+    return true;
 }
 
 void ImagePanel::openFileChooser()

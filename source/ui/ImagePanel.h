@@ -3,6 +3,7 @@
 #include "BackdropPanel.h"
 #include "LooksMenu.h"
 #include "OpenFileDialog.h"
+#include "PaintToolRow.h"
 #include "image/Grid.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,7 +25,10 @@ public:
     void paintBackdrop(juce::Graphics& g) const override;
     void paintOverBackdrop(juce::Graphics& g) override;
     void resized() override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    bool keyPressed(const juce::KeyPress& key) override;
 
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void fileDragEnter(const juce::StringArray& files, int x, int y) override;
@@ -47,6 +51,13 @@ public:
 
     // In the header, with room for more switches to its left; its messages show where picture errors do.
     LooksMenu looksMenu;
+    // Left of LOOKS: turns the picture into a canvas of its cells, with the tool row above it.
+    juce::TextButton paintButton{"PAINT"};
+    PaintToolRow paintTools;
+    void setPainting(bool shouldPaint);
+    bool isPainting() const { return paintButton.getToggleState(); }
+    // The cell under a point of the panel, clamped to the canvas.
+    juce::Point<int> cellAt(juce::Point<int> position) const;
 
     juce::Rectangle<int> getPreviewArea() const { return previewArea; }
     const juce::String& getErrorText() const { return errorText; }
@@ -64,6 +75,9 @@ private:
     void showMessage(const juce::String& message);
     void drawMessage(juce::Graphics& g, juce::Rectangle<float> area) const;
     void layOutHeader();
+    void drawCanvasLayer(juce::Graphics& g, juce::Rectangle<float> area) const;
+    double beatsPerCycle() const;
+    void canvasChanged();
 
     EditorConnection& plugin;
     juce::Image previewImage;
@@ -77,6 +91,12 @@ private:
     OpenFileDialog dialog{*this};
     std::atomic<float>* scanSyncValue = nullptr;
     int repaintRequests = 0;
+    juce::Image canvasImage;
+    int lastCanvasChange = -1;
+    double lastBeats = 0.0;
+    bool stroking = false;
+    juce::Point<int> lastCell;
+    std::atomic<float>* scanLengthValue = nullptr;
 
 public:
     juce::ComboBox maskModeBox;
