@@ -82,6 +82,52 @@ drag_corner() { # editor window id, dx, dy
     xdotool mouseup 1
 }
 
+# Paints in the editor as a user would: PAINT, a drag along the canvas's row 60, then Ctrl+Z. The editor's
+# content is its 1120 x 830 design scaled to the window.
+check_painting() { # editor window id, label
+    local x y w h
+    read -r x y w h < <(xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }')
+    at() { # design x y -> screen "x y"
+        awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v dx="$1" -v dy="$2" \
+            'BEGIN { printf "%d %d", x + dx * w / 1120, y + dy * h / 830 }'
+    }
+    cell() { # column row -> design "x y" of its centre (the canvas under the tool row)
+        awk -v c="$1" -v r="$2" 'BEGIN { printf "%f %f", 26 + (c + 0.5) * 687 / 160, 162 + (r + 0.5) * 198 / 120 }'
+    }
+    # A cell may be little more than a pixel tall here (its edges blend) and the scan line crosses the canvas:
+    # count the columns along the drag that show light within two pixels of row 60.
+    white_columns() {
+        import -window root "$work/paint.png"
+        local count=0 column px py
+        for column in 50 70 90 110 130; do
+            read -r px py <<<"$(at $(cell "$column" 60))"
+            [ "$(convert "$work/paint.png" -crop "1x5+$px+$((py - 2))" +repage -colorspace gray \
+                -format '%[fx:maxima > 0.6 ? 1 : 0]' info:)" = 1 ] && count=$((count + 1))
+        done
+        echo "$count"
+    }
+    xdotool mousemove --sync $(at 608 117) click 1
+    sleep 1
+    xdotool mousemove --sync $(at $(cell 20 60)) mousedown 1
+    for column in $(seq 30 10 140); do
+        sleep 0.05
+        xdotool mousemove --sync $(at $(cell "$column" 60))
+    done
+    xdotool mouseup 1
+    sleep 1
+    local painted undone
+    painted=$(white_columns)
+    [ -n "$out" ] && cp "$work/paint.png" "$out/jalv-$2-painted.png"
+    [ "$painted" -ge 4 ] || fail "$2: after a drag across the canvas only $painted of 5 columns show it"
+    xdotool key ctrl+z
+    sleep 1
+    undone=$(white_columns)
+    [ "$undone" -le 1 ] || fail "$2: after Ctrl+Z $undone of 5 columns still show the stroke"
+    echo "$2: a drag painted the canvas, Ctrl+Z undid it"
+}
+
 check_front_end() { # jalv binary, label
     local binary=$1 label=$2
     "$binary" -n "tessarine-$label" "$uri" >"$work/$label.log" 2>&1 &
@@ -117,10 +163,11 @@ check_front_end() { # jalv binary, label
                 || fail "$label: dragging the corner out left the host's window at ${tw}x${th} (was ${bw}x${bh})" ;;
         esac
     done
+    check_painting "$editor" "$label"
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
 }
 
 check_front_end jalv.qt5 qt5
 check_front_end jalv.gtk3 gtk3
-echo "PASS: the editor fills jalv's windows as opened, as resized and as its corner is dragged"
+echo "PASS: the editor fills jalv's windows as opened, as resized and as its corner is dragged, and paints"
