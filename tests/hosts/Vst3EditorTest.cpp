@@ -1,3 +1,4 @@
+#include "FakeInput.h"
 #include "Vst3HostSupport.h"
 
 #include <gtest/gtest.h>
@@ -151,5 +152,67 @@ TEST(Vst3Editor, OpensAtItsInitialSizeAndKeepsItsSizeRules)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_NEAR(static_cast<double>(editor->getWidth()) / editor->getHeight(), 1120.0 / 830.0, 0.01)
         << editor->getWidth() << "x" << editor->getHeight();
+}
+
+// Painting with the system's own mouse in the plug-in's window, as a user in a host does: PAINT, then a drag
+// along one row of the empty canvas. In Gate mode the picture that makes (black but for the row) closes the
+// filter to that band, where no picture passed everything: the drag is heard.
+TEST(Vst3Editor, PaintsWithTheMouse)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display; ctest runs this under xvfb-run";
+    constexpr int blockSize = 512;
+    auto plugin = loadPlugin(48000.0, blockSize);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, blockSize);
+    EditorWindow shown(*plugin);
+    ASSERT_NE(shown.editor, nullptr);
+    shown.window.toFront(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+
+    const auto playNoise = [&plugin]
+    {
+        juce::Random random(7);
+        juce::AudioBuffer<float> block(2, blockSize);
+        juce::MidiBuffer midi;
+        double sum = 0.0;
+        int counted = 0;
+        for (int b = 0; b < 200; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample(c, i, random.nextFloat() * 0.5f - 0.25f);
+            plugin->processBlock(block, midi);
+            if (b >= 100) // past the latency and the mask's arrival
+            {
+                sum += block.getRMSLevel(0, 0, blockSize);
+                ++counted;
+            }
+        }
+        return sum / counted;
+    };
+    const auto open = playNoise();
+
+    // The editor's 1120 x 830 design, scaled to where the host shows it; the canvas lies under the tool row.
+    const auto area = shown.editor->getScreenBounds().toFloat();
+    const auto at = [area](float x, float y)
+    {
+        return juce::Point<float>(area.getX() + x * area.getWidth() / 1120.0f,
+                                  area.getY() + y * area.getHeight() / 830.0f)
+            .roundToInt();
+    };
+    ASSERT_TRUE(FakeInput::drag({at(608.0f, 117.0f)})) << "the system's mouse could not be driven";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    std::vector<juce::Point<int>> path;
+    for (int column = 0; column < 160; column += 8)
+        path.push_back(at(26.0f + (static_cast<float>(column) + 0.5f) * 687.0f / 160.0f,
+                          162.0f + 60.5f * 198.0f / 120.0f));
+    ASSERT_TRUE(FakeInput::drag(path));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+
+    const auto painted = playNoise();
+    EXPECT_LT(painted, 0.5 * open) << "the painted canvas did not reach the sound";
+    EXPECT_GT(painted, 0.0) << "the painted row lets its band through";
+    plugin->releaseResources();
 }
 } // namespace

@@ -20,6 +20,7 @@ inline juce::String builtOrNamed(const char* variable, const char* built)
 }
 
 inline const juce::String vst3Path = builtOrNamed("TESSARINE_VST3", TESSARINE_VST3_PATH);
+inline const juce::String cliPath = builtOrNamed("TESSARINE_CLI", TESSARINE_CLI_PATH);
 
 inline const juce::PluginDescription& description()
 {

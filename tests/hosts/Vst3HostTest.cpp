@@ -20,8 +20,6 @@ namespace
 {
 constexpr int factoryLatency = 2048;
 
-const juce::String cliPath = builtOrNamed("TESSARINE_CLI", TESSARINE_CLI_PATH);
-
 struct ExpectedParameter
 {
     juce::String id;
