@@ -168,23 +168,31 @@ void applySettings(TessarineProcessor& processor, const Options& options)
 
 void loadPicture(TessarineProcessor& processor, const Options& options)
 {
-    const auto it = options.values.find("--image");
-    if (it == options.values.end())
+    const auto it = options.repeated.find("--image");
+    if (it == options.repeated.end() || it->second.isEmpty())
         return;
-    if (it->second.startsWith(builtinPrefix))
+    // Several --image options make a sequence, in the order given.
+    std::vector<PictureFile> pictures;
+    for (const auto& given : it->second)
     {
-        const auto name = it->second.fromFirstOccurrenceOf(builtinPrefix, false, false);
-        const auto bytes = LookLibrary::picture(name);
-        if (!bytes)
-            fail(exitUsage, "no built-in picture called '" + name + "' (run 'tessarine looks' for the list)");
-        const auto error = processor.loadPicture(*bytes, name);
-        if (error.isNotEmpty())
-            fail(exitFailure, error);
-        return;
+        if (given.startsWith(builtinPrefix))
+        {
+            const auto name = given.fromFirstOccurrenceOf(builtinPrefix, false, false);
+            const auto bytes = LookLibrary::picture(name);
+            if (!bytes)
+                fail(exitUsage,
+                     "no built-in picture called '" + name + "' (run 'tessarine looks' for the list)");
+            pictures.push_back({name, *bytes});
+            continue;
+        }
+        const auto file = fileArgument(given);
+        checkReadable(file);
+        PictureFile picture{file.getFileName(), {}};
+        if (!file.loadFileAsData(picture.bytes))
+            fail(exitFailure, "Couldn't read " + file.getFileName());
+        pictures.push_back(std::move(picture));
     }
-    const auto file = fileArgument(it->second);
-    checkReadable(file);
-    const auto error = processor.loadPicture(file);
+    const auto error = processor.loadPictures(pictures);
     if (error.isNotEmpty())
         fail(exitFailure, error);
 }

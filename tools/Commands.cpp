@@ -163,7 +163,9 @@ const std::vector<OptionHelp>& sharedOptions()
          "params lists the IDs."},
         {"--image", "FILE|builtin:NAME",
          "The picture to play: a PNG, JPEG or GIF file, or a built-in picture by name (tessarine looks lists "
-         "them). It replaces the picture of --look or --state."},
+         "them). It replaces the picture of --look or --state. An animated GIF plays as a sequence of its "
+         "frames; several --image options make a sequence of their frames, in the order given (the advance, "
+         "frame and switch parameters say which frame plays)."},
     };
     return options;
 }

@@ -14,6 +14,7 @@ class EditorFeed
 {
 public:
     std::atomic<float> scanPosition{0.0f};
+    std::atomic<int> playingFrame{0}; // of a picture sequence, from 0
     std::array<std::atomic<float>, 2> inputPeak{};
     std::array<std::atomic<float>, 2> outputPeak{};
     AnalysisRing inputTap;

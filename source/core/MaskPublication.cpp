@@ -2,13 +2,22 @@
 
 void MaskPublication::publish(GridPtr newGrid, MaskPtr newMask)
 {
-    std::vector<MaskPtr> released;
+    if (newMask == nullptr)
+        return publish(FramesPtr());
+    auto frames = std::make_shared<Frames>();
+    frames->grids.push_back(std::move(newGrid));
+    frames->masks.push_back(std::move(newMask));
+    publish(std::move(frames));
+}
+
+void MaskPublication::publish(FramesPtr newFrames)
+{
+    std::vector<FramesPtr> released;
     {
         const juce::SpinLock::ScopedLockType lock(maskSlotLock);
         released.swap(retiredMasks);
         retiredMasks.reserve(retiredCapacity);
-        publishedGrid = std::move(newGrid);
-        publishedMask = std::move(newMask);
+        publishedFrames = std::move(newFrames);
         publishedVersion.fetch_add(1);
     }
     released.clear();
@@ -17,10 +26,18 @@ void MaskPublication::publish(GridPtr newGrid, MaskPtr newMask)
 MaskPublication::Snapshot MaskPublication::snapshot() const
 {
     const juce::SpinLock::ScopedLockType lock(maskSlotLock);
-    return {publishedGrid, publishedMask, publishedVersion.load()};
+    Snapshot s;
+    s.frames = publishedFrames;
+    s.version = publishedVersion.load();
+    if (s.frames != nullptr && !s.frames->masks.empty())
+    {
+        s.grid = s.frames->grids.front();
+        s.mask = s.frames->masks.front();
+    }
+    return s;
 }
 
-void MaskPublication::pickUpNewMask(MaskPtr& current, int& currentVersion) noexcept
+void MaskPublication::pickUpNewFrames(FramesPtr& current, int& currentVersion) noexcept
 {
     if (publishedVersion.load() == currentVersion)
         return;
@@ -31,6 +48,6 @@ void MaskPublication::pickUpNewMask(MaskPtr& current, int& currentVersion) noexc
 
     if (current != nullptr && retiredMasks.size() < retiredMasks.capacity())
         retiredMasks.push_back(std::move(current));
-    current = publishedMask;
+    current = publishedFrames;
     currentVersion = publishedVersion.load();
 }

@@ -18,11 +18,20 @@ public:
     using GridPtr = std::shared_ptr<const ImageEngine::Grid>;
     using MaskPtr = std::shared_ptr<const ImageEngine::Mask>;
 
+    // Every frame of the picture, rebuilt: a still picture is a sequence of one.
+    struct Frames
+    {
+        std::vector<GridPtr> grids;
+        std::vector<MaskPtr> masks;
+    };
+    using FramesPtr = std::shared_ptr<const Frames>;
+
     struct Snapshot
     {
-        GridPtr grid;
+        GridPtr grid; // the first frame's
         MaskPtr mask;
         int version = 0;
+        FramesPtr frames; // null with no picture
     };
 
     static constexpr int retiredCapacity = 64;
@@ -31,17 +40,17 @@ public:
 
     // The worker.
     void publish(GridPtr grid, MaskPtr mask);
+    void publish(FramesPtr frames);
 
     // Any thread but the audio thread.
     Snapshot snapshot() const;
 
-    // Audio thread: swaps in the newest mask when there is one and the slot is free.
-    void pickUpNewMask(MaskPtr& current, int& currentVersion) noexcept;
+    // Audio thread: swaps in the newest frames when there are new ones and the slot is free.
+    void pickUpNewFrames(FramesPtr& current, int& currentVersion) noexcept;
 
 private:
     juce::SpinLock maskSlotLock;
-    GridPtr publishedGrid;
-    MaskPtr publishedMask;
-    std::vector<MaskPtr> retiredMasks;
+    FramesPtr publishedFrames;
+    std::vector<FramesPtr> retiredMasks;
     std::atomic<int> publishedVersion{0};
 };

@@ -27,6 +27,8 @@ public:
     void redo();
     bool canUndo();
     bool canRedo();
+    // A sequence's frames are not painted: strokes on one change nothing.
+    bool canPaint() const { return picture.frameCount() <= 1; }
 
     // Counts the changes, so a view knows when to redraw.
     int changeCount() const { return changes; }

@@ -10,10 +10,10 @@
 #include <array>
 #include <cstddef>
 
-// Every parameter is declared once, in ParameterDeclarations::table below: its ID, name, range, default, value text and,
-// for a choice, its texts tied to the codes the code acts on. Everything else (the host's layout, the reads
-// on the audio thread, the image and post-chain settings, the editor's bindings, the command line) is made
-// from the table.
+// Every parameter is declared once, in ParameterDeclarations::table below: its ID, name, range, default,
+// value text and, for a choice, its texts tied to the codes the code acts on. Everything else (the host's
+// layout, the reads on the audio thread, the image and post-chain settings, the editor's bindings, the
+// command line) is made from the table.
 
 // Value-text code of a float parameter.
 enum class ValueFormat : int
@@ -95,6 +95,9 @@ enum Index : int
     fxEq3Gain,
     fxEq3Mode,
     resolution,
+    advance,
+    frame,
+    frameSwitch,
     count
 };
 } // namespace Param
@@ -128,6 +131,24 @@ enum class Resolution : int
     standard,
     fine,
     ultra
+};
+
+// How a picture sequence moves from frame to frame.
+enum class Advance : int
+{
+    hold,
+    eachCycle,
+    everyTwoCycles,
+    everyFourCycles,
+    random,
+    midi
+};
+// When a newly chosen frame takes over.
+enum class FrameSwitch : int
+{
+    atOnce,
+    nextBeat,
+    nextCycle
 };
 
 enum class DelayDivision : int
@@ -208,13 +229,23 @@ inline constexpr ChoiceText reverbType[]{choice(ReverbType::plate, "Plate"), cho
 inline constexpr ChoiceText resolution[]{
     choice(Resolution::tight, "Tight"), choice(Resolution::standard, "Standard"),
     choice(Resolution::fine, "Fine"), choice(Resolution::ultra, "Ultra")};
+inline constexpr ChoiceText advance[]{choice(Advance::hold, "Hold"),
+                                      choice(Advance::eachCycle, "Each cycle"),
+                                      choice(Advance::everyTwoCycles, "Every 2 cycles"),
+                                      choice(Advance::everyFourCycles, "Every 4 cycles"),
+                                      choice(Advance::random, "Random"),
+                                      choice(Advance::midi, "MIDI")};
+inline constexpr ChoiceText frameSwitch[]{choice(FrameSwitch::atOnce, "At once"),
+                                          choice(FrameSwitch::nextBeat, "Next beat"),
+                                          choice(FrameSwitch::nextCycle, "Next cycle")};
 inline constexpr ChoiceText eqMode[]{choice(EqMode::bell, "Bell"), choice(EqMode::highPass, "High-pass"),
                                      choice(EqMode::lowPass, "Low-pass")};
 
 static_assert(inCodeOrder(treatment) && inCodeOrder(distortion) && inCodeOrder(maskMode) &&
               inCodeOrder(scanSync) && inCodeOrder(scanLength) && inCodeOrder(scanDirection) &&
               inCodeOrder(view) && inCodeOrder(delayDivision) && inCodeOrder(reverbType) &&
-              inCodeOrder(eqMode) && inCodeOrder(resolution));
+              inCodeOrder(eqMode) && inCodeOrder(resolution) && inCodeOrder(advance) &&
+              inCodeOrder(frameSwitch));
 } // namespace ChoiceTexts
 
 // Quarter-note beats per scan length; 1/2 bar to 8 bars of 4/4.
@@ -405,6 +436,11 @@ inline constexpr ParameterDeclaration table[] = {
 
     // Added in state format 3: the mask filter's frame size, fine timing against fine bass.
     choiceOf(Param::resolution, "resolution", "Resolution", T::resolution, static_cast<int>(Resolution::standard)),
+
+    // Added in state format 4: which frame of a picture sequence plays, and when a new one takes over.
+    choiceOf(Param::advance, "advance", "Advance", T::advance, static_cast<int>(Advance::hold)),
+    whole(Param::frame, "frame", "Frame", 1.0f, 64.0f, 1.0f),
+    choiceOf(Param::frameSwitch, "switch", "Switch", T::frameSwitch, static_cast<int>(FrameSwitch::nextBeat)),
 };
 // clang-format on
 

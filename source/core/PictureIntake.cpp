@@ -3,19 +3,54 @@
 #include "image/GridConversion.h"
 #include "image/PictureDecoder.h"
 
+namespace
+{
+const juce::String unsupported = "Unsupported image. Use PNG, JPEG or GIF.";
+
+std::vector<juce::Image> framesOf(const juce::MemoryBlock& bytes)
+{
+    // One frame a file for now; an animated GIF's further frames come with their own reader.
+    auto first = ImageEngine::decodePicture(bytes.getData(), bytes.getSize());
+    if (!first.isValid())
+        return {};
+    return {first};
+}
+} // namespace
+
 juce::String PictureIntake::decode(const juce::MemoryBlock& bytes, const juce::String& name)
 {
-    // Declared sizes that would take gigabytes are refused before anything is allocated.
-    const auto picture = ImageEngine::decodePicture(bytes.getData(), bytes.getSize());
-    if (!picture.isValid())
-        return "Unsupported image. Use PNG, JPEG or GIF.";
+    return decode(std::vector<Saved>{{name, bytes}});
+}
 
-    auto decoded = std::make_shared<const ImageEngine::Grid>(ImageEngine::makeGrid(picture));
+juce::String PictureIntake::decode(const std::vector<Saved>& newPictures)
+{
+    size_t total = 0;
+    for (const auto& picture : newPictures)
+        total += picture.bytes.getSize();
+    if (newPictures.size() > 1 && total > maxSequenceBytes)
+        return "This sequence is too large: its files take more than " +
+               juce::String(static_cast<int>(maxSequenceBytes >> 20)) + " MB together.";
+
+    std::vector<GridPtr> decoded;
+    for (const auto& picture : newPictures)
+    {
+        // Declared sizes that would take gigabytes are refused before anything is allocated.
+        const auto frames = framesOf(picture.bytes);
+        if (frames.empty())
+            return newPictures.size() > 1 ? picture.name + ": " + unsupported : unsupported;
+        for (const auto& frame : frames)
+            decoded.push_back(std::make_shared<const ImageEngine::Grid>(ImageEngine::makeGrid(frame)));
+    }
+    if (decoded.empty())
+        return unsupported;
+    if (decoded.size() > static_cast<size_t>(maxFrames))
+        return "A sequence holds at most " + juce::String(maxFrames) + " frames; these pictures make " +
+               juce::String(static_cast<int>(decoded.size())) + ".";
+
     const juce::ScopedLock scoped(imageLock);
-    sourceGrid = std::move(decoded);
-    imageBytes = bytes;
+    grids = std::move(decoded);
+    pictures = newPictures;
     unencodedCells = {};
-    imageName = name;
     ++decodes;
     return {};
 }
@@ -23,20 +58,43 @@ juce::String PictureIntake::decode(const juce::MemoryBlock& bytes, const juce::S
 PictureIntake::GridPtr PictureIntake::grid() const
 {
     const juce::ScopedLock scoped(imageLock);
-    return sourceGrid;
+    return grids.empty() ? nullptr : grids.front();
+}
+
+std::vector<PictureIntake::GridPtr> PictureIntake::frames() const
+{
+    const juce::ScopedLock scoped(imageLock);
+    return grids;
+}
+
+int PictureIntake::frameCount() const
+{
+    const juce::ScopedLock scoped(imageLock);
+    return static_cast<int>(grids.size());
+}
+
+void PictureIntake::encodePainted() const
+{
+    if (!unencodedCells.isValid() || pictures.empty())
+        return;
+    juce::MemoryOutputStream png(pictures.front().bytes, false);
+    juce::PNGImageFormat().writeImageToStream(unencodedCells, png);
+    png.flush();
+    unencodedCells = {};
 }
 
 PictureIntake::Saved PictureIntake::saved() const
 {
     const juce::ScopedLock scoped(imageLock);
-    if (unencodedCells.isValid())
-    {
-        juce::MemoryOutputStream png(imageBytes, false);
-        juce::PNGImageFormat().writeImageToStream(unencodedCells, png);
-        png.flush();
-        unencodedCells = {};
-    }
-    return {imageName, imageBytes};
+    encodePainted();
+    return pictures.empty() ? Saved{} : pictures.front();
+}
+
+std::vector<PictureIntake::Saved> PictureIntake::savedPictures() const
+{
+    const juce::ScopedLock scoped(imageLock);
+    encodePainted();
+    return pictures;
 }
 
 int PictureIntake::decodeCount() const
@@ -49,23 +107,26 @@ bool PictureIntake::takePainted(int decodesSeen, GridPtr painted, const juce::Im
                                 const juce::String& name)
 {
     const juce::ScopedLock scoped(imageLock);
-    if (decodesSeen != decodes)
+    if (decodesSeen != decodes || grids.size() > 1)
         return false;
-    sourceGrid = std::move(painted);
-    imageBytes.reset();
+    grids = {std::move(painted)};
+    pictures = {Saved{name, {}}};
     unencodedCells = cells;
-    imageName = name;
     return true;
 }
 
 bool PictureIntake::takeUnpainted(int decodesSeen, GridPtr unpainted, const Saved& original)
 {
     const juce::ScopedLock scoped(imageLock);
-    if (decodesSeen != decodes)
+    if (decodesSeen != decodes || grids.size() > 1)
         return false;
-    sourceGrid = std::move(unpainted);
-    imageBytes = original.bytes;
+    grids.clear();
+    pictures.clear();
+    if (unpainted != nullptr)
+    {
+        grids.push_back(std::move(unpainted));
+        pictures.push_back(original);
+    }
     unencodedCells = {};
-    imageName = original.name;
     return true;
 }

@@ -11,18 +11,28 @@ namespace
 const juce::Identifier stateType{"TessarineState"};
 const juce::Identifier imageNameProperty{"imageName"};
 const juce::Identifier imageDataProperty{"imageData"};
+const juce::Identifier morePicturesType{"morePictures"};
+const juce::Identifier pictureType{"picture"};
 } // namespace
 
-juce::MemoryBlock StateCodec::write(const juce::ValueTree& parameters, const juce::String& imageName,
-                                    const juce::MemoryBlock& imageBytes)
+juce::MemoryBlock StateCodec::write(const juce::ValueTree& parameters, const std::vector<Picture>& pictures)
 {
     juce::ValueTree root(stateType);
     StateRevisions::markCurrent(root);
     root.appendChild(parameters, nullptr);
-    if (!imageBytes.isEmpty())
+    if (!pictures.empty() && !pictures.front().bytes.isEmpty())
     {
-        root.setProperty(imageNameProperty, imageName, nullptr);
-        root.setProperty(imageDataProperty, imageBytes, nullptr);
+        root.setProperty(imageNameProperty, pictures.front().name, nullptr);
+        root.setProperty(imageDataProperty, pictures.front().bytes, nullptr);
+    }
+    if (pictures.size() > 1)
+    {
+        juce::ValueTree more(morePicturesType);
+        for (size_t i = 1; i < pictures.size(); ++i)
+            more.appendChild(juce::ValueTree(pictureType, {{imageNameProperty, pictures[i].name},
+                                                           {imageDataProperty, pictures[i].bytes}}),
+                             nullptr);
+        root.appendChild(more, nullptr);
     }
     juce::MemoryBlock destination;
     {
@@ -65,4 +75,17 @@ const juce::MemoryBlock* StateCodec::imageBytes(const juce::ValueTree& state)
 juce::String StateCodec::imageName(const juce::ValueTree& state)
 {
     return state.getProperty(imageNameProperty).toString();
+}
+
+std::vector<StateCodec::Picture> StateCodec::pictures(const juce::ValueTree& state)
+{
+    std::vector<Picture> all;
+    const auto* first = imageBytes(state);
+    if (first == nullptr)
+        return all;
+    all.push_back({imageName(state), *first});
+    for (const auto& more : state.getChildWithName(morePicturesType))
+        if (const auto* bytes = more.getProperty(imageDataProperty).getBinaryData(); bytes != nullptr)
+            all.push_back({more.getProperty(imageNameProperty).toString(), *bytes});
+    return all;
 }

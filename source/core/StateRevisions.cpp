@@ -28,6 +28,7 @@ void bringUpToDate(juce::ValueTree& state)
         return;
     // 1 -> 2: nothing in the data changes; parameters it lacks take their defaults on restore.
     // 2 -> 3: nothing either; "resolution" is lacking, so it plays its default, Standard.
+    // 3 -> 4: nothing either: one picture is a sequence of one, and "advance" plays its default, Hold.
     markCurrent(state);
 }
 

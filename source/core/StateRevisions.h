@@ -8,9 +8,11 @@
 //   2: The root says its version. A parameter a state lacks plays its default, whatever played before.
 //   3: "resolution", the mask filter's frame size; earlier states play Standard, the one frame size they
 //   knew.
+//   4: Picture sequences: "morePictures" holds a sequence's pictures after the first; "advance", "frame"
+//   and "switch" say which frame plays. Earlier states hold one picture and play its first frame, held.
 namespace StateRevisions
 {
-constexpr int current = 3;
+constexpr int current = 4;
 
 // The root's version property; a state without one is version 1.
 int versionOf(const juce::ValueTree& state);

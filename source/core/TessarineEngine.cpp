@@ -47,6 +47,7 @@ void TessarineEngine::prepare(double sampleRate, int maximumBlockSize)
 
     dryDelay.clear();
     dryDelayPos = 0;
+    sequencer.reset();
 
     const auto steps = static_cast<int>(std::floor(smoothingSeconds * sampleRate));
     mixSmoother.reset(steps);
@@ -135,7 +136,7 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
     const auto n = buffer.getNumSamples();
     const auto channels = buffer.getNumChannels();
 
-    masks.pickUpNewMask(audioMask, audioVersion);
+    masks.pickUpNewFrames(audioFrames, audioVersion);
 
     auto ppq = context.ppq;
     const auto bpm = context.bpm;
@@ -153,13 +154,18 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
     clock.beatsPerSample = bpm / 60.0 / rate;
     clock.lengthBeats = tableAt(scanLengthBeats, values[Param::scanLength]);
     clock.phase = freePhase;
+    clock.cycle = freeCycles;
     clock.rateHz = static_cast<double>(values[Param::scanRate]);
     clock.sampleRate = rate;
     clock.direction = static_cast<int32_t>(values[Param::scanDir]);
     clock.frameCentre = 0.5 * static_cast<double>(frameSize());
     feed.scanPosition.exchange(clock.positionAt(0));
     if (!clock.synced)
+    {
+        const auto next = freePhase + static_cast<double>(n) * clock.rateHz / rate;
+        freeCycles += std::floor(next);
         freePhase = ScanClock::advancePhase(freePhase, n, clock.rateHz, rate);
+    }
 
     const auto targetInputGain = decibelsToGain(values[Param::inputGain]);
     if (n > 0)
@@ -177,19 +183,49 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
     if (feedTaps)
         feed.feedInput(buffer);
 
-    for (int offset = 0; offset < n; offset += maxSubBlock)
+    const auto frameCount = audioFrames != nullptr ? static_cast<int>(audioFrames->masks.size()) : 0;
+    const auto settings = sequenceSettings(clock.lengthBeats);
+    for (int offset = 0; offset < n;)
     {
-        juce::AudioBuffer<float> subBlock(buffer.getArrayOfWritePointers(), channels, offset,
-                                          std::min(maxSubBlock, n - offset));
         clock.frameCentre = 0.5 * static_cast<double>(frameSize()); // a resolution change moves it
-        processSubBlock(subBlock, offset, clock);
+        auto length = std::min(maxSubBlock, n - offset);
+        const ImageEngine::Mask* mask = nullptr;
+        if (frameCount > 0)
+        {
+            // A new frame takes over on the sample its position comes: the sub-block ends there.
+            const auto cycles = clock.cyclesAt(offset);
+            const auto frame = std::min(sequencer.frameAt(cycles, settings), frameCount - 1);
+            const auto change = sequencer.nextChangeAfter(cycles, settings);
+            if (change < FrameSequencer::never)
+            {
+                const auto at = static_cast<int>(std::ceil(clock.sampleAtCycles(change)));
+                if (at > offset && at < offset + length)
+                    length = at - offset;
+            }
+            mask = audioFrames->masks[static_cast<size_t>(frame)].get();
+            feed.playingFrame.store(frame, std::memory_order_relaxed);
+        }
+        juce::AudioBuffer<float> subBlock(buffer.getArrayOfWritePointers(), channels, offset, length);
+        processSubBlock(subBlock, offset, clock, mask);
+        offset += length;
     }
 
     limiter.process(buffer);
 }
 
+FrameSequencer::Settings TessarineEngine::sequenceSettings(double beatsPerCycle) const noexcept
+{
+    FrameSequencer::Settings s;
+    s.mode = static_cast<int>(values[Param::advance]);
+    s.when = static_cast<int>(values[Param::frameSwitch]);
+    s.chosen = static_cast<int>(values[Param::frame]) - 1;
+    s.frameCount = audioFrames != nullptr ? static_cast<int>(audioFrames->masks.size()) : 0;
+    s.beatsPerCycle = beatsPerCycle;
+    return s;
+}
+
 void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
-                                      const ScanClock& clock) noexcept
+                                      const ScanClock& clock, const ImageEngine::Mask* mask) noexcept
 {
     const auto m = subBlock.getNumSamples();
     const auto channels = subBlock.getNumChannels();
@@ -212,7 +248,7 @@ void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int bl
     }
     dryDelayPos = (dryDelayPos + m) & ringMask;
 
-    filter().process(subBlock.getArrayOfWritePointers(), channels, m, audioMask.get(),
+    filter().process(subBlock.getArrayOfWritePointers(), channels, m, mask,
                      static_cast<int>(values[Param::maskMode]), values[Param::depth], clock, blockOffset);
 
     mixSmoother.setTargetValue(values[Param::mix]);

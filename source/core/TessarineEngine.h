@@ -3,6 +3,7 @@
 #include "EditorFeed.h"
 #include "MaskPublication.h"
 #include "ParameterValues.h"
+#include "dsp/FrameSequencer.h"
 #include "dsp/MaskFilter.h"
 #include "dsp/OutputLimiter.h"
 #include "dsp/PostChain.h"
@@ -63,8 +64,9 @@ public:
 
 private:
     void processChain(juce::AudioBuffer<float>& buffer, int hostOffset, const BlockContext& context) noexcept;
-    void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset,
-                         const ScanClock& clock) noexcept;
+    void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset, const ScanClock& clock,
+                         const ImageEngine::Mask* mask) noexcept;
+    FrameSequencer::Settings sequenceSettings(double beatsPerCycle) const noexcept;
     void fadeAroundResolutionChange(juce::AudioBuffer<float>& subBlock) noexcept;
     int chosenResolution() const noexcept;
     const MaskFilter& filter() const noexcept { return maskFilters[static_cast<size_t>(activeResolution)]; }
@@ -83,13 +85,15 @@ private:
     int resolutionHold = 0; // samples of silence left before fading back in
     PostChain postChain;
     OutputLimiter limiter;
-    MaskPublication::MaskPtr audioMask;
+    MaskPublication::FramesPtr audioFrames;
     int audioVersion = 0;
+    FrameSequencer sequencer;
 
     juce::AudioBuffer<float> dryDelay{2, maxMaskFilterDelay};
     juce::AudioBuffer<float> dryOut{2, maxSubBlock};
     int dryDelayPos = 0;
     double freePhase = 0.0;
+    double freeCycles = 0.0; // whole free-running cycles so far, for a sequence's count
     double hostBpm = 120.0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother{0.0f};
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> levelSmoother{0.0f};

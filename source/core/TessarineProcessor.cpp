@@ -4,6 +4,7 @@
 #include "StateCodec.h"
 #include "StateRevisions.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -122,17 +123,25 @@ void TessarineProcessor::requestMaskRebuild()
 
 void TessarineProcessor::rebuildMask()
 {
-    const auto source = picture.grid();
-    if (source == nullptr)
+    const auto sources = picture.frames();
+    if (sources.empty())
     {
-        masks.publish(nullptr, nullptr);
+        masks.publish(MaskPublication::FramesPtr());
         return;
     }
     // The worker's own copy: the engine's values are the audio thread's to write.
     ParameterValues current;
     readParameters(current);
-    auto rebuilt = rebuilder.rebuild(*source, current.imageSettings());
-    masks.publish(std::move(rebuilt.grid), std::move(rebuilt.mask));
+    const auto settings = current.imageSettings();
+    // Every frame at once, so the next one is ready before the sequence reaches it.
+    auto frames = std::make_shared<MaskPublication::Frames>();
+    for (const auto& source : sources)
+    {
+        auto rebuilt = rebuilder.rebuild(*source, settings);
+        frames->grids.push_back(std::move(rebuilt.grid));
+        frames->masks.push_back(std::move(rebuilt.mask));
+    }
+    masks.publish(std::move(frames));
 }
 
 juce::String TessarineProcessor::loadPicture(const juce::MemoryBlock& bytes, const juce::String& name)
@@ -145,16 +154,38 @@ juce::String TessarineProcessor::loadPicture(const juce::MemoryBlock& bytes, con
 
 juce::String TessarineProcessor::loadPicture(const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
-        return "Couldn't read " + file.getFileName();
-    return loadPicture(bytes, file.getFileName());
+    return loadPictures({file});
+}
+
+juce::String TessarineProcessor::loadPictures(const juce::Array<juce::File>& files)
+{
+    // Picked or dropped together: a sequence in the order of the names.
+    auto ordered = files;
+    std::sort(ordered.begin(), ordered.end(),
+              [](const juce::File& a, const juce::File& b)
+              { return a.getFileName().compareNatural(b.getFileName()) < 0; });
+    std::vector<PictureFile> pictures;
+    for (const auto& file : ordered)
+    {
+        PictureFile read{file.getFileName(), {}};
+        if (!file.loadFileAsData(read.bytes))
+            return "Couldn't read " + file.getFileName();
+        pictures.push_back(std::move(read));
+    }
+    return loadPictures(pictures);
+}
+
+juce::String TessarineProcessor::loadPictures(const std::vector<PictureFile>& pictures)
+{
+    const auto error = picture.decode(pictures);
+    if (error.isEmpty())
+        requestMaskRebuild();
+    return error;
 }
 
 void TessarineProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    const auto saved = picture.saved();
-    destination = StateCodec::write(parameters.copyState(), saved.name, saved.bytes);
+    destination = StateCodec::write(parameters.copyState(), picture.savedPictures());
 }
 
 void TessarineProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -178,8 +209,8 @@ TessarineProcessor::StateRestore TessarineProcessor::restoreState(const void* da
     ParameterState::restore(parameters, root.getChildWithName(parameters.state.getType()));
     heldValues.restoreFinished();
 
-    if (const auto* bytes = StateCodec::imageBytes(root))
-        loadPicture(*bytes, StateCodec::imageName(root));
+    if (const auto pictures = StateCodec::pictures(root); !pictures.empty())
+        loadPictures(pictures);
 
     requestMaskRebuild();
     return {true, StateRevisions::noticeFor(storedVersion)};

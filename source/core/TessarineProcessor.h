@@ -90,6 +90,8 @@ public:
     double currentSampleRate() const noexcept override { return getSampleRate(); }
     juce::String loadPicture(const juce::File& file) override;
     juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) override;
+    juce::String loadPictures(const juce::Array<juce::File>& files) override;
+    juce::String loadPictures(const std::vector<PictureFile>& pictures);
     // The same checked restore as a host's, as one change for the host's undo.
     juce::String loadLook(const juce::MemoryBlock& look) override;
     juce::MemoryBlock currentLook() override;

@@ -16,6 +16,19 @@ float ScanClock::positionAt(int32_t sampleIndex) const noexcept
     return static_cast<float>(p);
 }
 
+double ScanClock::cyclesAt(int32_t sampleIndex) const noexcept
+{
+    const auto t = static_cast<double>(sampleIndex) - frameCentre;
+    return synced ? (t * beatsPerSample + ppq) / lengthBeats : cycle + phase + t * rateHz / sampleRate;
+}
+
+double ScanClock::sampleAtCycles(double cycles) const noexcept
+{
+    const auto t = synced ? (cycles * lengthBeats - ppq) / beatsPerSample
+                          : (cycles - cycle - phase) * sampleRate / rateHz;
+    return t + frameCentre;
+}
+
 double ScanClock::advancePhase(double phase, int numSamples, double rateHz, double sampleRate) noexcept
 {
     const auto next = phase + static_cast<double>(numSamples) * rateHz / sampleRate;

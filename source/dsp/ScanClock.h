@@ -17,6 +17,7 @@ struct ScanClock
     double beatsPerSample = 0.0;
     double lengthBeats = 4.0;
     double phase = 0.0;
+    double cycle = 0.0; // free running: whole cycles before phase
     double rateHz = 0.25;
     double sampleRate = 44100.0;
     int32_t direction = forward;
@@ -24,6 +25,12 @@ struct ScanClock
 
     // Position in [0, 1] at the centre of the filter's frame that ends at this sample of the block.
     float positionAt(int32_t sampleIndex) const noexcept;
+
+    // Cycles since the start, not wrapped, at the same point of the frame as positionAt: what a picture
+    // sequence counts its frames by.
+    double cyclesAt(int32_t sampleIndex) const noexcept;
+    // The sample of the block (fractional, may lie outside it) where cyclesAt reaches a count.
+    double sampleAtCycles(double cycles) const noexcept;
 
     // Free-running phase after numSamples more samples.
     static double advancePhase(double phase, int numSamples, double rateHz, double sampleRate) noexcept;

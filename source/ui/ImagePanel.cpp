@@ -361,8 +361,11 @@ void ImagePanel::timerCallback()
 
     const auto snapshot = plugin.maskSnapshot();
     const auto position = plugin.editorFeed().scanPosition.load();
+    // A sequence shows the frame playing.
+    const auto frames = snapshot.frames != nullptr ? static_cast<int>(snapshot.frames->grids.size()) : 0;
+    const auto frame = juce::jlimit(0, std::max(0, frames - 1), plugin.editorFeed().playingFrame.load());
 
-    if (snapshot.version == lastVersion)
+    if (snapshot.version == lastVersion && frame == lastFrame)
     {
         const auto previous = lastScanPos;
         lastScanPos = position;
@@ -377,9 +380,11 @@ void ImagePanel::timerCallback()
     }
 
     lastVersion = snapshot.version;
-    if ((snapshot.grid != nullptr) != previewImage.isValid())
+    lastFrame = frame;
+    const auto shown = frames > 0 ? snapshot.frames->grids[static_cast<size_t>(frame)] : nullptr;
+    if ((shown != nullptr) != previewImage.isValid())
         invalidateBackdrop(); // the empty panel's invitation comes or goes
-    previewImage = snapshot.grid != nullptr ? makePreviewImage(*snapshot.grid) : juce::Image();
+    previewImage = shown != nullptr ? makePreviewImage(*shown) : juce::Image();
     pictureLayer.invalidate();
     lastScanPos = position;
     requestRepaint();
@@ -468,6 +473,11 @@ void ImagePanel::mouseDown(const juce::MouseEvent& event)
     if (!isPainting() || !previewArea.contains(event.getPosition()))
         return;
     grabKeyboardFocus();
+    if (!plugin.paintSession().canPaint())
+    {
+        showMessage("A sequence's frames cannot be painted yet: load a single picture to paint.");
+        return;
+    }
     auto tool = paintTools.tool(beatsPerCycle());
     tool.erase = event.mods.isPopupMenu();
     if (event.mods.isShiftDown() && tool.shape == ImageEngine::PaintShape::brush)
@@ -528,9 +538,14 @@ void ImagePanel::openFileChooser()
 
 bool ImagePanel::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    // Only the name is looked at here; a dropped path need not be a valid absolute one yet.
-    return files.size() == 1 &&
-           juce::File::createFileWithoutCheckingPath(files[0]).hasFileExtension("png;jpg;jpeg;gif");
+    // Only the names are looked at here; a dropped path need not be a valid absolute one yet. Several
+    // pictures make a sequence.
+    if (files.isEmpty() || files.size() > PictureIntake::maxFrames)
+        return false;
+    for (const auto& path : files)
+        if (!juce::File::createFileWithoutCheckingPath(path).hasFileExtension("png;jpg;jpeg;gif"))
+            return false;
+    return true;
 }
 
 void ImagePanel::fileDragEnter(const juce::StringArray&, int, int)
@@ -548,8 +563,11 @@ void ImagePanel::fileDragExit(const juce::StringArray&)
 void ImagePanel::filesDropped(const juce::StringArray& files, int, int)
 {
     dragOver = false;
-    if (!files.isEmpty())
-        loadFile(juce::File(files[0]));
+    juce::Array<juce::File> dropped;
+    for (const auto& path : files)
+        dropped.add(juce::File(path));
+    if (!dropped.isEmpty())
+        showMessage(plugin.loadPictures(dropped));
     requestRepaint();
 }
 

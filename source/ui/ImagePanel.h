@@ -84,6 +84,7 @@ private:
     // The picture scaled into the preview, with its rounded corners.
     CachedLayer pictureLayer;
     int lastVersion = -1;
+    int lastFrame = 0;
     float lastScanPos = 0.0f;
     bool dragOver = false;
     juce::String errorText;

@@ -82,7 +82,8 @@ TEST(StateRevisionsTest, AParameterTheStateLacksPlaysItsDefault)
         for (const auto& declaration : ParameterDeclarations::table)
         {
             const auto i = static_cast<size_t>(declaration.index);
-            EXPECT_FLOAT_EQ(restored[i], expected[i]) << declaration.id; // a skewed range holds some only to an ulp
+            EXPECT_FLOAT_EQ(restored[i], expected[i])
+                << declaration.id; // a skewed range holds some only to an ulp
         }
         EXPECT_EQ(p.getImageName(), full.getImageName());
     }
@@ -152,6 +153,41 @@ TEST(StateRevisionsTest, AFormatTwoStatePlaysTheStandardResolution)
     ASSERT_TRUE(p.restoreState(version2.getData(), static_cast<int>(version2.getSize())));
     EXPECT_EQ(getParameter(p, "resolution"), static_cast<float>(Resolution::standard));
     EXPECT_EQ(getParameter(p, "fx_eq3_q"), 7.0f) << "what it does hold is restored";
+}
+
+// A format 4 state holds a sequence: every picture comes back in order with its own bytes, and so does the
+// way it advances; saved again, it is the same sequence.
+TEST(StateRevisionsTest, AFormatFourStateBringsBackItsSequence)
+{
+    const auto version4 = formatFixture("format-4-sequence.tss");
+    TessarineProcessor p;
+    ASSERT_TRUE(p.restoreState(version4.getData(), static_cast<int>(version4.getSize())));
+    ASSERT_TRUE(p.waitForMask(10000));
+    EXPECT_EQ(p.maskSnapshot().frames->masks.size(), 3u);
+    EXPECT_EQ(getParameter(p, "advance"), static_cast<float>(Advance::eachCycle));
+    EXPECT_EQ(getParameter(p, "frame"), 2.0f);
+    EXPECT_EQ(getParameter(p, "switch"), static_cast<float>(FrameSwitch::nextCycle));
+
+    const auto saved = savedTree(p);
+    const auto more = saved.getChildWithName("morePictures");
+    ASSERT_EQ(more.getNumChildren(), 2);
+    EXPECT_EQ(more.getChild(0).getProperty("imageName").toString(), "red.png");
+    EXPECT_EQ(more.getChild(1).getProperty("imageName").toString(), "blue.png");
+
+    TessarineProcessor again;
+    const auto state = p.currentLook();
+    ASSERT_TRUE(again.restoreState(state.getData(), static_cast<int>(state.getSize())));
+    const auto stateAgain = again.currentLook();
+    EXPECT_TRUE(stateAgain == state) << juce::ValueTree::readFromData(state.getData(), state.getSize()).toXmlString()
+                                     << juce::ValueTree::readFromData(stateAgain.getData(), stateAgain.getSize()).toXmlString();
+
+    // An earlier state's single picture is a sequence of one, held.
+    const auto version2 = formatFixture("format-2.tss");
+    ASSERT_TRUE(p.restoreState(version2.getData(), static_cast<int>(version2.getSize())));
+    ASSERT_TRUE(p.waitForMask(10000));
+    EXPECT_EQ(p.maskSnapshot().frames->masks.size(), 1u);
+    EXPECT_EQ(getParameter(p, "advance"), static_cast<float>(Advance::hold));
+    EXPECT_FALSE(savedTree(p).getChildWithName("morePictures").isValid());
 }
 
 // What a stored version property reads as; every state is saved at the current version.

@@ -93,9 +93,9 @@ TEST(Vst3Host, StateBringsBackEveryParameterAsTheHostReadIt)
             if (hosted[i]->getNumSteps() < juce::AudioProcessor::getDefaultNumParameterSteps())
                 ++stepped;
         }
-        // The host sees ten toggles and twelve choices as stepped; whole-number parameters look continuous
+        // The host sees ten toggles and fourteen choices as stepped; whole-number parameters look continuous
         // to it, but hold whole numbers all the same.
-        EXPECT_EQ(stepped, 22);
+        EXPECT_EQ(stepped, 24);
 
         juce::MemoryBlock state;
         plugin->getStateInformation(state);

@@ -10,7 +10,7 @@
 // The built plug-in loaded through JUCE's VST3 hosting, and what the host tests ask of it.
 namespace Vst3HostSupport
 {
-inline constexpr int expectedParameterCount = 60;
+inline constexpr int expectedParameterCount = 63;
 
 // An installed copy is tested by naming it in TESSARINE_VST3 and TESSARINE_CLI; otherwise the build's own.
 inline juce::String builtOrNamed(const char* variable, const char* built)

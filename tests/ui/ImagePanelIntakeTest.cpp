@@ -67,7 +67,8 @@ TEST_F(ImagePanelTest, FailedLoadShowsRedTextAndKeepsThePicture)
     EXPECT_EQ(countPixels(snapshot(), errorStrip, isRed), 0);
 }
 
-TEST_F(ImagePanelTest, DragAcceptsExactlyOneFileWithAPictureExtension)
+// Several pictures at once make a sequence; one that is not a picture spoils the lot.
+TEST_F(ImagePanelTest, DragAcceptsPicturesByTheirExtensionOneOrSeveral)
 {
     struct Case
     {
@@ -85,7 +86,7 @@ TEST_F(ImagePanelTest, DragAcceptsExactlyOneFileWithAPictureExtension)
         {{at("a.png.txt")}, false},
         {{at("png")}, false},
         {{}, false},
-        {{at("a.png"), at("b.png")}, false},
+        {{at("a.png"), at("b.png")}, true},
         {{at("a.jpg"), at("b.txt")}, false},
     };
     for (const auto& c : cases)
