@@ -110,6 +110,15 @@ dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Choose an image
 sleep 1
 # The file name box sits just above the dialog's buttons; it needs a click before it takes typing.
 eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
+# Without zenity or kdialog the dialog is JUCE's, in the editor's colours: its list is the editor's dark
+# well, not the framework's teal grey.
+if ! command -v zenity >/dev/null && ! command -v kdialog >/dev/null; then
+    import -window root "$work/screen.png" || fail "screenshot failed"
+    [ -n "$shot_out" ] && cp "$work/screen.png" "${shot_out%.png}-dialog.png"
+    list_colour=$(pixel $((DIALOG_X + DIALOG_WIDTH / 2)) $((DIALOG_Y + DIALOG_HEIGHT / 2)))
+    near "$list_colour" 0x0d 0x11 0x1c 10 || fail "the file dialog's list is not in the editor's colours: $list_colour"
+    echo "file dialog in the editor's colours: list $list_colour"
+fi
 xdotool mousemove --sync $((DIALOG_X + DIALOG_WIDTH / 2)) $((DIALOG_Y + DIALOG_HEIGHT - 62)) click 1
 xdotool type --delay 20 "$work/red.png"
 # JUCE's own dialog takes a typed path in two steps: Return goes to its folder and selects the file, the next
