@@ -9,6 +9,8 @@ namespace
 // Two bars at 120 BPM, so the loop keeps the beat.
 constexpr double demoSeconds = 4.0;
 constexpr double demoRate = 48000.0;
+// The demo peaks near full scale; a first sound should leave the user some room.
+constexpr float demoGain = 0.5f;
 // Longer recordings are cut: the whole loop is held in memory.
 constexpr double longestLoopSeconds = 600.0;
 constexpr int playWidth = 52;
@@ -45,7 +47,9 @@ PlayerBar::PlayerBar(LoopThroughProcessor& playerToUse) : player(playerToUse)
 
 void PlayerBar::loopDemo()
 {
-    player.setLoop(makeDemoSignal(demoRate, demoSeconds), demoRate);
+    auto demo = makeDemoSignal(demoRate, demoSeconds);
+    demo.applyGain(demoGain);
+    player.setLoop(std::move(demo), demoRate);
     nameButton.setButtonText("Demo loop");
 }
 

@@ -3,7 +3,8 @@
 # editor's window is there and drawn (panel colours at the panels, not a blank or black window), then closes it.
 # Then loads a picture the way a user would: a click on the picture area opens the file dialog, the path is
 # typed and confirmed, and the preview must show the picture (JUCE's dialog, in the editor's colours, as no
-# zenity or kdialog is installed); and saves a look with the keyboard. Last, with a stand-in zenity on the PATH,
+# zenity or kdialog is installed); and saves a look with the keyboard. Last, started again with an output device
+# (ALSA's null one), the demo loop must play at once, and with a stand-in zenity on the PATH
 # the same click must ask zenity and no JUCE dialog.
 # Usage: standalone_window_test.sh STANDALONE_BINARY [SCREENSHOT_OUT]
 set -uo pipefail
@@ -227,6 +228,9 @@ echo "\$@" >"$work/zenity-asked"
 echo "$work/red.png"
 STUB
 chmod +x "$work/bin/zenity"
+# An output device this time (ALSA's null one, which discards what it gets): the player loops its demo
+# through the effect from the start, so the output meter moves with nobody touching anything.
+printf 'pcm.!default {\n    type null\n}\n' >"$work/.asoundrc"
 PATH="$work/bin:$PATH" HOME="$work" timeout -k 5 60 "$app" >"$work/app-native.log" 2>&1 &
 app_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tessarine$' | head -1)
@@ -237,6 +241,21 @@ scale=$(awk -v w="$WIDTH" 'BEGIN { printf "%.6f", w / 1120 }')
 editor_h=$(awk -v w="$WIDTH" 'BEGIN { printf "%d", w * 830 / 1120 + 0.5 }')
 top=$((Y + HEIGHT - editor_h))
 read -r cx cy <<<"$(design_point 369 247)"
+import -window root "$work/screen.png" || fail "screenshot failed"
+[ -n "$shot_out" ] && cp "$work/screen.png" "${shot_out%.png}-playing.png"
+# Down through the output meter's two bars, a third of the way along: the lit part is orange.
+lit=
+for dy in $(seq 36 2 64); do
+    read -r mx my <<<"$(design_point 850 "$dy")"
+    meter=$(pixel "$mx" "$my")
+    read -r r g b <<<"$meter"
+    if [ "$r" -gt 150 ] && [ "$r" -gt $((b + 60)) ]; then
+        lit=$meter
+        break
+    fi
+done
+[ -n "$lit" ] || fail "nothing plays at the start: the output meter shows no level"
+echo "the demo loop plays from the start: output meter $lit"
 xdotool mousemove --sync "$cx" "$cy" click 1
 for _ in $(seq 30); do
     [ -f "$work/zenity-asked" ] && break
