@@ -36,17 +36,19 @@ constexpr int comboMaximum = 110;
 constexpr int slidersMinimum = 270;
 constexpr int sliderCaptionIndent = 7;  // a slider's caption lines up with its track, not its thumb's reach
 constexpr juce::uint8 edgeAlpha = 0xb4; // the dark edge around the scan line
-constexpr float captionInset = 4.0f;    // HIGH and LOW, from the preview's corners
-constexpr float captionPadding = 4.0f;
-constexpr float captionBackingHeight = 15.0f;
-constexpr float captionReach = 48.0f; // wider than either caption's backing
-constexpr int looksWidth = 70;        // the LOOKS button, at the title row's right end
-constexpr int resolutionWidth = 118;  // the frame-size box, left of LOOKS
+constexpr int looksWidth = 70;          // the LOOKS button, at the title row's right end
+constexpr int resolutionWidth = 118;    // the frame-size box, left of LOOKS
 constexpr int headerSwitchGap = 6;
 constexpr float messageMargin = 8.0f; // between the preview's edge and a message's backing
 constexpr float messagePadding = 8.0f;
 constexpr int headerSwitchHeight = 22;
 constexpr int headerSwitchY = 8;
+
+// HIGH and LOW on the picture, each on a backing in its corner.
+constexpr float captionInset = 4.0f; // from the preview's edges
+constexpr float captionPadding = 4.0f;
+constexpr float captionBackingHeight = 15.0f;
+constexpr float captionReach = 48.0f; // wider than either caption's backing
 
 // Control-row layout: takes widths from the left, never more than is left.
 struct RowCursor
