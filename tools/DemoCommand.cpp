@@ -1,7 +1,7 @@
 #include "AudioFileWriter.h"
 #include "Commands.h"
 #include "DemoData.h"
-#include "DemoSignal.h"
+#include "dsp/DemoSignal.h"
 #include "Spectrogram.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -1,5 +1,5 @@
 #include "Commands.h"
-#include "DemoSignal.h"
+#include "dsp/DemoSignal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -54,9 +54,68 @@ DarkLookAndFeel::DarkLookAndFeel()
         {juce::AlertWindow::backgroundColourId, Palette::panel},
         {juce::AlertWindow::textColourId, Palette::text},
         {juce::AlertWindow::outlineColourId, Palette::outline},
+        // JUCE's file dialog, where the desktop has none of its own.
+        {juce::ResizableWindow::backgroundColourId, Palette::panel},
+        {juce::FileChooserDialogBox::titleTextColourId, Palette::text},
+        {juce::ListBox::backgroundColourId, Palette::background},
+        {juce::ListBox::outlineColourId, Palette::outline},
+        {juce::ListBox::textColourId, Palette::text},
+        {juce::DirectoryContentsDisplayComponent::highlightColourId, Palette::outline},
+        {juce::DirectoryContentsDisplayComponent::textColourId, Palette::text},
+        {juce::DirectoryContentsDisplayComponent::highlightedTextColourId, Palette::text},
+        {juce::FileBrowserComponent::currentPathBoxBackgroundColourId, Palette::panel},
+        {juce::FileBrowserComponent::currentPathBoxTextColourId, Palette::text},
+        {juce::FileBrowserComponent::currentPathBoxArrowColourId, Palette::textDim},
+        {juce::FileBrowserComponent::filenameBoxBackgroundColourId, Palette::panel},
+        {juce::FileBrowserComponent::filenameBoxTextColourId, Palette::text},
+        {juce::ScrollBar::thumbColourId, Palette::track.brighter(0.3f)},
     };
     for (const auto& [id, colour] : scheme)
         setColour(id, colour);
+}
+
+void DarkLookAndFeel::drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File&,
+                                         const juce::String& filename, juce::Image* icon,
+                                         const juce::String& fileSizeDescription,
+                                         const juce::String& fileTimeDescription, bool isDirectory,
+                                         bool isItemSelected, int,
+                                         juce::DirectoryContentsDisplayComponent& list)
+{
+    // The framework draws the size and date in a fixed dark grey, which a dark list swallows.
+    auto* listComponent = dynamic_cast<juce::Component*>(&list);
+    const auto colour = [this, listComponent](int id)
+    { return listComponent != nullptr ? listComponent->findColour(id) : findColour(id); };
+    using Ids = juce::DirectoryContentsDisplayComponent::ColourIds;
+    if (isItemSelected)
+        g.fillAll(colour(Ids::highlightColourId));
+
+    const auto h = static_cast<float>(height);
+    const juce::Rectangle<float> iconArea(2.0f, 2.0f, fileIconWidth - 4.0f, h - 4.0f);
+    const auto placement = juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize;
+    if (icon != nullptr && icon->isValid())
+        g.drawImage(*icon, iconArea, placement);
+    else if (const auto* drawable = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        drawable->drawWithin(g, iconArea, placement, 1.0f);
+
+    const auto x = static_cast<int>(fileIconWidth);
+    g.setColour(colour(isItemSelected ? Ids::highlightedTextColourId : Ids::textColourId));
+    g.setFont(makeUiFont(h * 0.6f));
+    if (width <= 450 || isDirectory)
+    {
+        g.drawFittedText(filename, x, 0, width - x, height, juce::Justification::centredLeft, 1);
+        return;
+    }
+    // Name, then size and date, each right-aligned in its own column.
+    const auto sizeX = juce::roundToInt(static_cast<float>(width) * 0.56f);
+    const auto dateX = juce::roundToInt(static_cast<float>(width) * 0.68f);
+    g.drawFittedText(filename, x, 0, sizeX - x - 8, height, juce::Justification::centredLeft, 1);
+    g.setFont(makeUiFont(h * 0.52f));
+    if (!isItemSelected)
+        g.setColour(Palette::textDim);
+    g.drawFittedText(fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height,
+                     juce::Justification::centredRight, 1);
+    g.drawFittedText(fileTimeDescription, dateX, 0, width - 8 - dateX, height,
+                     juce::Justification::centredRight, 1);
 }
 
 juce::Typeface::Ptr DarkLookAndFeel::getTypefaceForFont(const juce::Font& font)

@@ -32,6 +32,14 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
 
+    // A row of JUCE's file list: name, size and date all readable on the dark list.
+    void drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File& file,
+                            const juce::String& filename, juce::Image* icon,
+                            const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                            bool isDirectory, bool isItemSelected, int itemIndex,
+                            juce::DirectoryContentsDisplayComponent& list) override;
+    static constexpr float fileIconWidth = 32.0f;
+
     // Knob bodies rendered so far (one per size and state), so tests can check that knobs share them.
     size_t getKnobBodyCount() const { return knobBodies.size(); }
 

@@ -20,6 +20,11 @@ constexpr float selectedAdvantage = 2.0f;
 constexpr float dragGainLimitDb = 15.0f;
 // The output spectrum's own level scale: 0 dB at the plot's top, this far down at its bottom.
 constexpr float eqSpectrumAxisDb = 84.0f;
+// The gain scale sits right of the plot, where neither the spectrum nor the curve can reach it; the handles'
+// glow ends short of its labels.
+constexpr int gainScaleWidth = 26;
+constexpr float gainLabelGap = 6.0f;
+constexpr float scaleFontHeight = 10.0f;
 
 // Clamp that stays defined when a tiny plot makes the bounds cross.
 float clampTo(float value, float low, float high)
@@ -44,7 +49,7 @@ EqDisplay::EqDisplay(EditorConnection& owner, LiveSpectra& liveSpectra) : plugin
 void EqDisplay::resized()
 {
     invalidateBackdrop();
-    const auto w = std::max(0, getWidth() - 4);
+    const auto w = std::max(0, getWidth() - 4 - gainScaleWidth);
     const auto h = std::max(0, std::max(0, getHeight() - 14) - 4);
     plotArea = {2.0f, 2.0f, static_cast<float>(w), static_cast<float>(h)};
 }
@@ -107,7 +112,8 @@ float EqDisplay::yForGain(double gainDb) const
 juce::Rectangle<float> EqDisplay::gainLabelArea(int gainDb) const
 {
     const auto y = yForGain(gainDb);
-    return {plotArea.getRight() - 26.0f, y - 11.0f, 24.0f, 10.0f};
+    const auto left = plotArea.getRight() + gainLabelGap;
+    return {left, y - 6.0f, static_cast<float>(getWidth()) - 2.0f - left, 12.0f};
 }
 
 float EqDisplay::yForSpectrumLevel(float levelDb) const
@@ -336,9 +342,11 @@ void EqDisplay::paintBackdrop(juce::Graphics& g) const
         const auto y = yForGain(gainDb);
         g.setColour(gainDb == 0 ? Palette::track : Palette::outline);
         g.drawHorizontalLine(static_cast<int>(y), plotArea.getX(), plotArea.getRight());
-        g.setColour(Palette::textDim);
-        g.drawText(levelLabel(gainDb, true), gainLabelArea(gainDb), juce::Justification::centredRight, false);
     }
+    g.setFont(makeUiFont(scaleFontHeight));
+    g.setColour(Palette::textDim);
+    for (const auto gainDb : {-12, 0, 12})
+        g.drawText(levelLabel(gainDb, true), gainLabelArea(gainDb), juce::Justification::centredRight, false);
 }
 
 void EqDisplay::paintOverBackdrop(juce::Graphics& g)
@@ -351,11 +359,8 @@ void EqDisplay::paintOverBackdrop(juce::Graphics& g)
         return;
 
     {
-        // The spectrum has its own level scale; it passes behind the gain labels, never over them.
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(plotArea.toNearestInt());
-        for (const auto gainDb : {-12, 0, 12})
-            g.excludeClipRegion(gainLabelArea(gainDb).getSmallestIntegerContainer());
         // A repaint of a strip draws only the stretch of the line that crosses it.
         const auto clip = g.getClipBounds().toFloat();
         const auto [first, last] = LiveSpectra::bandsAcross(clip.getX(), clip.getRight(),

@@ -55,7 +55,7 @@ public:
     float xForFrequency(double frequencyHz) const;
     float yForGain(double gainDb) const;
     float yForSpectrumLevel(float levelDb) const;
-    // Where the "+12", "0" and "-12" labels are drawn.
+    // Where the "+12", "0" and "-12" labels are drawn: right of the plot, on the level of their lines.
     juce::Rectangle<float> gainLabelArea(int gainDb) const;
     juce::Point<float> handleCentre(int node) const;
 

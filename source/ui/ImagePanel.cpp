@@ -36,7 +36,7 @@ constexpr int comboMinimum = 70; // the four boxes share what the sliders leave
 constexpr int comboMaximum = 110;
 constexpr int slidersMinimum = 270;
 constexpr int sliderCaptionIndent = 7;  // a slider's caption lines up with its track, not its thumb's reach
-constexpr juce::uint8 edgeAlpha = 0xb4; // the dark edge around the scan line and the captions
+constexpr juce::uint8 edgeAlpha = 0xb4; // the dark edge around the scan line
 constexpr int looksWidth = 70;          // the LOOKS button, at the title row's right end
 constexpr int resolutionWidth = 118;    // the frame-size box, left of LOOKS
 constexpr int headerSwitchGap = 6;
@@ -47,6 +47,12 @@ constexpr int headerSwitchY = 8;
 constexpr int paintWidth = 58;    // the PAINT switch, left of LOOKS
 constexpr int toolRowHeight = 22; // the paint tools, over the canvas
 constexpr int toolRowGap = 6;
+
+// HIGH and LOW on the picture, each on a backing in its corner.
+constexpr float captionInset = 4.0f; // from the preview's edges
+constexpr float captionPadding = 4.0f;
+constexpr float captionBackingHeight = 15.0f;
+constexpr float captionReach = 48.0f; // wider than either caption's backing
 
 // Control-row layout: takes widths from the left, never more than is left.
 struct RowCursor
@@ -253,7 +259,7 @@ void ImagePanel::paintOverBackdrop(juce::Graphics& g)
         else
             g.reduceClipRegion(previewArea);
 
-        // White line and captions with dark edges, so they show on light pictures as well as dark ones.
+        // A white line with dark edges, so it shows on light pictures as well as dark ones.
         g.setColour(Palette::withAlphaByte(Palette::white, 0x2e));
         g.fillRect(sx - 5.0f, py, 10.0f, ph);
         g.setColour(Palette::withAlphaByte(Palette::black, edgeAlpha));
@@ -261,27 +267,26 @@ void ImagePanel::paintOverBackdrop(juce::Graphics& g)
         g.setColour(Palette::withAlphaByte(Palette::white, 0xf2));
         g.fillRect(sx - 1.0f, py, 2.0f, ph);
 
-        const juce::Rectangle<float> captionArea(px + 6.0f, py + 6.0f, std::max(pw - 12.0f, 0.0f),
-                                                 std::max(ph - 12.0f, 0.0f));
-        g.setFont(makeUiFont(10.0f, juce::Font::bold));
-        for (const auto& [text, justification] : {std::pair{"HIGH", juce::Justification::topLeft},
-                                                  std::pair{"LOW", juce::Justification::bottomLeft}})
+        // On a backing of their own, so they read over white, black, noise or stripes alike.
+        const auto font = makeUiFont(10.0f, juce::Font::bold);
+        g.setFont(font);
+        for (const auto& [text, top] : {std::pair{"HIGH", true}, std::pair{"LOW", false}})
         {
+            const auto corner =
+                juce::Rectangle<float>(px + captionInset, 0.0f, captionReach, captionBackingHeight)
+                    .withY(top ? py + captionInset : py + ph - captionInset - captionBackingHeight)
+                    .getIntersection(area.reduced(captionInset));
             // Laying out text costs more than the strip a moving scan line repaints: skip captions it misses.
-            constexpr float captionBox = 48.0f;
-            const auto box = justification == juce::Justification::topLeft
-                                 ? captionArea.withSize(captionBox, captionBox / 3.0f)
-                                 : captionArea.withTrimmedTop(captionArea.getHeight() - captionBox / 3.0f)
-                                       .withWidth(captionBox);
             // The canvas names its frequencies instead.
-            if (isPainting() || !g.clipRegionIntersects(box.expanded(1.0f).getSmallestIntegerContainer()))
+            if (isPainting() || corner.isEmpty() ||
+                !g.clipRegionIntersects(corner.getSmallestIntegerContainer()))
                 continue;
-            g.setColour(Palette::withAlphaByte(Palette::black, edgeAlpha));
-            for (const auto& offset : {juce::Point<float>(-1.0f, 0.0f), juce::Point<float>(1.0f, 0.0f),
-                                       juce::Point<float>(0.0f, -1.0f), juce::Point<float>(0.0f, 1.0f)})
-                g.drawText(text, captionArea + offset, justification, true);
-            g.setColour(Palette::withAlphaByte(Palette::white, 0x8c));
-            g.drawText(text, captionArea, justification, true);
+            const auto backing = corner.withWidth(
+                std::min(corner.getWidth(), std::ceil(uiTextWidth(font, text)) + 2.0f * captionPadding));
+            g.setColour(Palette::background);
+            g.fillRoundedRectangle(backing, 3.0f);
+            g.setColour(Palette::text);
+            g.drawText(text, backing, juce::Justification::centred, true);
         }
     }
 

@@ -17,7 +17,7 @@ KnobWidget::KnobWidget(juce::AudioProcessorValueTreeState& state, const juce::St
     : hasTextBox(withTextBox)
 {
     if (hasTextBox)
-        slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 64, 16);
+        slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 64, valueHeight);
     else
     {
         slider.setTextBoxStyle(juce::Slider::NoTextBox, true, 0, 0);
@@ -49,9 +49,9 @@ void KnobWidget::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto labelH = std::min(h, 14);
+    const auto labelH = std::min(h, captionHeight);
     label.setBounds(0, 0, w, labelH);
     if (hasTextBox)
-        slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, std::min(w, 70), 16);
+        slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, std::min(w, 70), valueHeight);
     slider.setBounds(0, labelH, w, h - labelH);
 }

@@ -15,6 +15,10 @@ public:
 
     void resized() override;
 
+    // The caption's strip above the knob and the value box's below it.
+    static constexpr int captionHeight = 14;
+    static constexpr int valueHeight = 16;
+
     juce::Slider slider;
     juce::Label label;
 

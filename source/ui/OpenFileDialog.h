@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DarkFileDialog.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
 
-// The editor's dialog for opening one file, as the picture browser and the looks' "Load look..." use it.
+// The editor's dialog for opening one file, as the picture browser and the looks' "Load look..." use it:
+// the desktop's own where it has one (zenity or kdialog on Linux), otherwise JUCE's in the editor's look.
 class OpenFileDialog
 {
 public:
@@ -19,6 +22,7 @@ public:
 private:
     juce::Component& owner;
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<DarkFileDialog> own;
 
     JUCE_DECLARE_NON_COPYABLE(OpenFileDialog)
 };

@@ -136,7 +136,7 @@ void PresetPanel::buildRows(std::vector<Row>& rows, Half half)
             else
             {
                 entry.knob =
-                    std::make_unique<KnobWidget>(state, declaration.parameterId, declaration.caption, false);
+                    std::make_unique<KnobWidget>(state, declaration.parameterId, declaration.caption, true);
             }
             addChildComponent(entry.component());
             row.push_back(std::move(entry));
@@ -233,15 +233,19 @@ void PresetPanel::layoutHalf(juce::Rectangle<int> area, const std::vector<Row>& 
         wp = w - used;
         if (total >= 1)
             wp -= std::min(wp, 10);
+        captionArea.setWidth(wp);
 
+        // Level with the knobs' dials, which sit between their captions and values.
+        const auto dialH = h - 2 - KnobWidget::captionHeight - KnobWidget::valueHeight;
+        const auto toggleY = y + KnobWidget::captionHeight + (dialH - 24) / 2;
         auto free = used;
         for (size_t k = 0; k < row.size(); ++k)
         {
             const auto sw = std::min(free, slots[k]);
             if (row[k].isToggle)
-                row[k].toggle->setBounds(cx + (sw - 74) / 2, top + (restH - 24) / 2, 74, 24);
-            else
-                row[k].knob->setBounds(cx, top, sw, std::max(restH - 2, 0));
+                row[k].toggle->setBounds(cx + (sw - 74) / 2, toggleY, 74, 24);
+            else // from the caption row down: the value under the knob costs no size of the knob itself
+                row[k].knob->setBounds(cx, y, sw, std::max(h - 2, 0));
             cx += sw;
             free -= sw;
         }

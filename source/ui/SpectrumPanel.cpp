@@ -28,6 +28,16 @@ constexpr int spectrumTitleRowHeight = 28;
 constexpr int frequencyScaleHeight = 14;
 constexpr float plotLeft = 36.0f;
 constexpr float plotTop = 40.0f;
+constexpr float legendStroke = 10.0f;
+constexpr float legendStrokeGap = 4.0f;
+constexpr float legendItemGap = 12.0f;
+constexpr float legendPillsGap = 16.0f;
+constexpr float legendHeight = 14.0f;
+
+juce::Font legendFont()
+{
+    return makeUiFont(10.0f, juce::Font::bold);
+}
 
 enum View
 {
@@ -339,6 +349,7 @@ void SpectrumPanel::paintBackdrop(juce::Graphics& g) const
     g.setColour(Palette::background);
     g.fillRoundedRectangle({x0 - 4.0f, y0 - 4.0f, w + 8.0f, h + 8.0f}, 6.0f);
     drawFrequencyLabels(g, view != spectrogramView);
+    drawLineNames(g, view);
 
     if (view == eqCurveView || view == spectrumView)
     {
@@ -388,21 +399,55 @@ void SpectrumPanel::drawEqCurve(juce::Graphics& g)
     g.fillPath(area);
     g.setColour(Palette::cyan);
     g.strokePath(left, juce::PathStrokeType(2.0f));
-
-    drawLineNames(g, {{"LEFT", Palette::cyan, 0.0f}, {"RIGHT", Palette::orange, 34.0f}});
 }
 
-void SpectrumPanel::drawLineNames(juce::Graphics& g, std::initializer_list<LineName> names) const
+std::vector<SpectrumPanel::LineName> SpectrumPanel::lineNames(int view)
 {
-    // Laying out text costs more than most strips a repaint covers: skip names the clip misses.
-    const auto area = plotArea.reduced(6.0f);
-    if (!g.clipRegionIntersects(area.withSize(130.0f, 16.0f).getSmallestIntegerContainer()))
-        return;
-    g.setFont(makeUiFont(10.0f, juce::Font::bold));
-    for (const auto& name : names)
+    if (view == eqCurveView)
+        return {{"LEFT", Palette::cyan}, {"RIGHT", Palette::orange}};
+    if (view == spectrumView)
+        return {{"INPUT", Palette::textDim}, {"OUTPUT", Palette::orange}};
+    return {};
+}
+
+std::vector<juce::Rectangle<float>> SpectrumPanel::lineNameAreas(int view) const
+{
+    const auto font = legendFont();
+    const auto names = lineNames(view);
+    std::vector<juce::Rectangle<float>> areas;
+    auto right = static_cast<float>(viewPills.getX()) - legendPillsGap;
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
     {
-        g.setColour(name.colour);
-        g.drawText(name.text, area.withTrimmedLeft(name.indent), juce::Justification::topLeft, false);
+        const auto width = legendStroke + legendStrokeGap + std::ceil(uiTextWidth(font, name->text));
+        areas.insert(areas.begin(),
+                     {right - width,
+                      static_cast<float>(viewPills.getBounds().getCentreY()) - legendHeight / 2.0f, width,
+                      legendHeight});
+        right -= width + legendItemGap;
+    }
+    return areas;
+}
+
+juce::Rectangle<float> SpectrumPanel::legendArea() const
+{
+    juce::Rectangle<float> area;
+    for (const auto& name : lineNameAreas(currentView()))
+        area = area.isEmpty() ? name : area.getUnion(name);
+    return area;
+}
+
+void SpectrumPanel::drawLineNames(juce::Graphics& g, int view) const
+{
+    g.setFont(legendFont());
+    const auto names = lineNames(view);
+    const auto areas = lineNameAreas(view);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const auto& area = areas[i];
+        g.setColour(names[i].colour);
+        g.fillRect(juce::Rectangle<float>(area.getX(), area.getCentreY() - 1.0f, legendStroke, 2.0f));
+        g.drawText(names[i].text, area.withTrimmedLeft(legendStroke + legendStrokeGap),
+                   juce::Justification::centredLeft, false);
     }
 }
 
@@ -422,8 +467,6 @@ void SpectrumPanel::drawSpectra(juce::Graphics& g)
 
     g.setColour(Palette::orange);
     g.strokePath(bandPath(outputBands, false, bands), juce::PathStrokeType(1.6f));
-
-    drawLineNames(g, {{"INPUT", Palette::textDim, 0.0f}, {"OUTPUT", Palette::orange, 46.0f}});
 }
 
 void SpectrumPanel::drawSpectrogram(juce::Graphics& g)

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <atomic>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -69,6 +68,10 @@ public:
     float yForCurveLevel(float levelDb) const;
     float yForSpectrumLevel(float levelDb) const;
 
+    // Where the names of the current view's lines go: in the title row, left of the view pills, since a
+    // curve can reach any height of the plot. Empty for the spectrogram, which has one picture.
+    juce::Rectangle<float> legendArea() const;
+
     int getSpectrogramColumn() const { return spectrogramColumn; }
     const juce::Image& getSpectrogramImage() const { return spectrogram; }
     juce::Rectangle<float> getPlotArea() const { return plotArea; }
@@ -87,14 +90,16 @@ private:
     void drawEqCurve(juce::Graphics& g);
     void drawSpectra(juce::Graphics& g);
     void drawSpectrogram(juce::Graphics& g);
-    // The names of the lines a view draws, at the plot's top left, each this far right of the first.
+    // The name of a line a view draws, with a short stroke of its colour before it.
     struct LineName
     {
         const char* text;
         juce::Colour colour;
-        float indent;
     };
-    void drawLineNames(juce::Graphics& g, std::initializer_list<LineName> names) const;
+    static std::vector<LineName> lineNames(int view);
+    // Each name's place in the title row, right-aligned against the view pills.
+    std::vector<juce::Rectangle<float>> lineNameAreas(int view) const;
+    void drawLineNames(juce::Graphics& g, int view) const;
     // A line through bands first..last of these levels.
     juce::Path bandPath(const Bands& levels, bool curveAxis, std::pair<int, int> bands) const;
     // The bands to draw for what g's clip shows of the plot.

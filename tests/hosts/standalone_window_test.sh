@@ -2,7 +2,10 @@
 # Starts the Standalone app on a virtual X display, takes a screenshot of the screen and checks that the
 # editor's window is there and drawn (panel colours at the panels, not a blank or black window), then closes it.
 # Then loads a picture the way a user would: a click on the picture area opens the file dialog, the path is
-# typed and confirmed, and the preview must show the picture; and saves a look with the keyboard.
+# typed and confirmed, and the preview must show the picture (JUCE's dialog, in the editor's colours, as no
+# zenity or kdialog is installed); and saves a look with the keyboard. Last, started again with an output device
+# (ALSA's null one), the demo loop must play at once, and with a stand-in zenity on the PATH
+# the same click must ask zenity and no JUCE dialog.
 # Usage: standalone_window_test.sh STANDALONE_BINARY [SCREENSHOT_OUT]
 set -uo pipefail
 
@@ -110,6 +113,15 @@ dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Choose an image
 sleep 1
 # The file name box sits just above the dialog's buttons; it needs a click before it takes typing.
 eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
+# Without zenity or kdialog the dialog is JUCE's, in the editor's colours: its list is the editor's dark
+# well, not the framework's teal grey.
+if ! command -v zenity >/dev/null && ! command -v kdialog >/dev/null; then
+    import -window root "$work/screen.png" || fail "screenshot failed"
+    [ -n "$shot_out" ] && cp "$work/screen.png" "${shot_out%.png}-dialog.png"
+    list_colour=$(pixel $((DIALOG_X + DIALOG_WIDTH / 2)) $((DIALOG_Y + DIALOG_HEIGHT / 2)))
+    near "$list_colour" 0x0d 0x11 0x1c 10 || fail "the file dialog's list is not in the editor's colours: $list_colour"
+    echo "file dialog in the editor's colours: list $list_colour"
+fi
 xdotool mousemove --sync $((DIALOG_X + DIALOG_WIDTH / 2)) $((DIALOG_Y + DIALOG_HEIGHT - 62)) click 1
 xdotool type --delay 20 "$work/red.png"
 # JUCE's own dialog takes a typed path in two steps: Return goes to its folder and selects the file, the next
@@ -204,6 +216,59 @@ done
 if kill -0 "$app_pid" 2>/dev/null; then
     fail "the app did not quit"
 fi
+wait "$app_pid" 2>/dev/null
+app_pid=
+
+# Where the desktop has a dialog of its own, it is the one that opens: a stand-in zenity on the PATH answers
+# with the picture's path, and no JUCE dialog may appear.
+mkdir -p "$work/bin"
+cat >"$work/bin/zenity" <<STUB
+#!/bin/sh
+echo "\$@" >"$work/zenity-asked"
+echo "$work/red.png"
+STUB
+chmod +x "$work/bin/zenity"
+# An output device this time (ALSA's null one, which discards what it gets): the player loops its demo
+# through the effect from the start, so the output meter moves with nobody touching anything.
+printf 'pcm.!default {\n    type null\n}\n' >"$work/.asoundrc"
+PATH="$work/bin:$PATH" HOME="$work" timeout -k 5 60 "$app" >"$work/app-native.log" 2>&1 &
+app_pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tessarine$' | head -1)
+[ -n "$window" ] || fail "no window named Tessarine appeared the second time"
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+scale=$(awk -v w="$WIDTH" 'BEGIN { printf "%.6f", w / 1120 }')
+editor_h=$(awk -v w="$WIDTH" 'BEGIN { printf "%d", w * 830 / 1120 + 0.5 }')
+top=$((Y + HEIGHT - editor_h))
+read -r cx cy <<<"$(design_point 369 247)"
+import -window root "$work/screen.png" || fail "screenshot failed"
+[ -n "$shot_out" ] && cp "$work/screen.png" "${shot_out%.png}-playing.png"
+# Down through the output meter's two bars, a third of the way along: the lit part is orange.
+lit=
+for dy in $(seq 36 2 64); do
+    read -r mx my <<<"$(design_point 850 "$dy")"
+    meter=$(pixel "$mx" "$my")
+    read -r r g b <<<"$meter"
+    if [ "$r" -gt 150 ] && [ "$r" -gt $((b + 60)) ]; then
+        lit=$meter
+        break
+    fi
+done
+[ -n "$lit" ] || fail "nothing plays at the start: the output meter shows no level"
+echo "the demo loop plays from the start: output meter $lit"
+xdotool mousemove --sync "$cx" "$cy" click 1
+for _ in $(seq 30); do
+    [ -f "$work/zenity-asked" ] && break
+    sleep 0.2
+done
+[ -f "$work/zenity-asked" ] || fail "with zenity installed, a click on the picture area did not ask it"
+xdotool search --onlyvisible --name '^Choose an image$' >/dev/null 2>&1 && fail "JUCE's dialog opened although zenity is there"
+sleep 2
+import -window root "$work/screen.png" || fail "screenshot failed"
+after=$(pixel "$cx" "$cy")
+near "$after" 0xe0 0x20 0x20 12 || fail "the picture zenity chose did not arrive: $after"
+echo "native dialog used where there is one: zenity asked ($(cat "$work/zenity-asked")), picture loaded"
+kill -TERM "$app_pid" 2>/dev/null
 wait "$app_pid" 2>/dev/null
 app_pid=
 echo "PASS"

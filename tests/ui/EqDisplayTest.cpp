@@ -78,7 +78,7 @@ protected:
     std::unique_ptr<EqDisplay> display;
 };
 
-TEST_F(EqDisplayTest, PlotLeavesTheLabelStripBelow)
+TEST_F(EqDisplayTest, PlotLeavesRoomForTheScalesBelowAndRight)
 {
     struct Case
     {
@@ -86,7 +86,7 @@ TEST_F(EqDisplayTest, PlotLeavesTheLabelStripBelow)
         juce::Rectangle<float> plot;
     };
     const Case cases[] = {
-        {351, 101, {2, 2, 347, 83}}, {100, 50, {2, 2, 96, 32}}, {3, 16, {2, 2, 0, 0}}, {0, 0, {2, 2, 0, 0}}};
+        {351, 101, {2, 2, 321, 83}}, {100, 50, {2, 2, 70, 32}}, {29, 16, {2, 2, 0, 0}}, {0, 0, {2, 2, 0, 0}}};
     for (const auto& c : cases)
     {
         display->setBounds(0, 0, c.width, c.height);
@@ -96,21 +96,21 @@ TEST_F(EqDisplayTest, PlotLeavesTheLabelStripBelow)
 
 TEST_F(EqDisplayTest, HandlesSitAtTheirFrequencyAndGainInsideAnEightPixelMargin)
 {
-    // Plot (2, 2, 347, 83): x = 2 + 347 * log1000(f / 20), y = 2 + 83 * (18 - g) / 36.
+    // Plot (2, 2, 321, 83): x = 2 + 321 * log1000(f / 20), y = 2 + 83 * (18 - g) / 36.
     struct Case
     {
         float frequency, gain, mode;
         float x, y;
     };
     const Case cases[] = {
-        {632.455532f, 0.0f, 0.0f, 2.0f + 347.0f / 2.0f, 2.0f + 83.0f / 2.0f},
-        {200.0f, 9.0f, 0.0f, 2.0f + 347.0f / 3.0f, 2.0f + 83.0f / 4.0f},
+        {632.455532f, 0.0f, 0.0f, 2.0f + 321.0f / 2.0f, 2.0f + 83.0f / 2.0f},
+        {200.0f, 9.0f, 0.0f, 2.0f + 321.0f / 3.0f, 2.0f + 83.0f / 4.0f},
         {20.0f, -6.0f, 0.0f, 10.0f, 2.0f + 83.0f * 24.0f / 36.0f},  // left margin
-        {20000.0f, 0.0f, 0.0f, 341.0f, 2.0f + 83.0f / 2.0f},        // right margin
-        {2000.0f, 15.0f, 0.0f, 2.0f + 347.0f * 2.0f / 3.0f, 10.0f}, // top margin: 6.9 px would be too high
-        {2000.0f, -15.0f, 0.0f, 2.0f + 347.0f * 2.0f / 3.0f, 77.0f},
-        {2000.0f, 12.0f, 1.0f, 2.0f + 347.0f * 2.0f / 3.0f, 2.0f + 83.0f / 2.0f},  // high-pass: on 0 dB
-        {2000.0f, -12.0f, 2.0f, 2.0f + 347.0f * 2.0f / 3.0f, 2.0f + 83.0f / 2.0f}, // low-pass: on 0 dB
+        {20000.0f, 0.0f, 0.0f, 315.0f, 2.0f + 83.0f / 2.0f},        // right margin
+        {2000.0f, 15.0f, 0.0f, 2.0f + 321.0f * 2.0f / 3.0f, 10.0f}, // top margin: 6.9 px would be too high
+        {2000.0f, -15.0f, 0.0f, 2.0f + 321.0f * 2.0f / 3.0f, 77.0f},
+        {2000.0f, 12.0f, 1.0f, 2.0f + 321.0f * 2.0f / 3.0f, 2.0f + 83.0f / 2.0f},  // high-pass: on 0 dB
+        {2000.0f, -12.0f, 2.0f, 2.0f + 321.0f * 2.0f / 3.0f, 2.0f + 83.0f / 2.0f}, // low-pass: on 0 dB
     };
     for (const auto& c : cases)
     {
@@ -408,13 +408,13 @@ TEST_F(EqDisplayTest, DrawnCurveFollowsTheResponseAndPeaksUnderTheBellAtOneKiloh
 
 TEST_F(EqDisplayTest, ANarrowPlotDrawsOnlyTheBackground)
 {
-    display->setBounds(0, 0, 23, 60); // plot 19 wide
+    display->setBounds(0, 0, 49, 60); // plot 19 wide
     const auto image = display->createComponentSnapshot(display->getLocalBounds(), true, 1.0f);
     for (int y = 3; y < 57; ++y)
         for (int x = 3; x < 20; ++x)
             ASSERT_EQ(image.getPixelAt(x, y), Palette::background) << x << "," << y;
 
-    display->setBounds(0, 0, 24, 60); // plot 20 wide: grid, curve and handles appear
+    display->setBounds(0, 0, 50, 60); // plot 20 wide: grid, curve and handles appear
     const auto wider = display->createComponentSnapshot(display->getLocalBounds(), true, 1.0f);
     int differing = 0;
     for (int y = 3; y < 57; ++y)
@@ -437,27 +437,68 @@ TEST_F(EqDisplayTest, TimerAnalysesTheOutputTap)
     EXPECT_GT(bands[static_cast<size_t>(loudest)], -20.0f);
 }
 
-TEST_F(EqDisplayTest, TheSpectrumNeverCoversTheGainLabels)
+// Rows of the area holding a pixel clearly brighter than the plot's background: a label's ink height.
+int eqInkRows(const juce::Image& image, juce::Rectangle<int> area)
 {
-    const auto quiet = display->createComponentSnapshot(display->getLocalBounds(), true, 1.0f);
+    int rows = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto ink = false;
+        for (int x = area.getX(); x < area.getRight() && !ink; ++x)
+            ink = colourDistance(image.getPixelAt(x, y), Palette::background) > 120;
+        rows += ink ? 1 : 0;
+    }
+    return rows;
+}
+
+// The gain scale sits right of the plot: neither a loud spectrum nor a curve pushed to the top or the bottom
+// at the plot's right end, with its handle selected there, changes a pixel of its labels; and they are no
+// smaller than the frequency labels.
+TEST_F(EqDisplayTest, NothingRunsOverTheGainLabels)
+{
+    const auto render = [this]
+    { return display->createComponentSnapshot(display->getLocalBounds(), true, 1.0f); };
+    const auto quiet = render();
     TestSupport::prepare(processor, 48000.0);
     TestSupport::process(processor, TestSupport::makeNoise(2, 24000, 0.9f, 3), {512});
     for (int i = 0; i < 20; ++i)
         frame();
-    const auto loud = display->createComponentSnapshot(display->getLocalBounds(), true, 1.0f);
+    std::vector<std::pair<const char*, juce::Image>> busy{{"loud spectrum", render()}};
+    display->setSelectedNode(2);
+    set("fx_eq3_mode", 0.0f);
+    set("fx_eq3_freq", 20000.0f);
+    set("fx_eq3_q", 0.3f);
+    for (const auto& [name, gain] :
+         {std::pair{"curve at the top", 15.0f}, std::pair{"curve at the bottom", -15.0f}})
+    {
+        set("fx_eq3_gain", gain);
+        busy.emplace_back(name, render());
+    }
+
+    const auto plot = display->getPlotArea().getSmallestIntegerContainer();
     for (const auto gainDb : {-12, 0, 12})
     {
         const auto label = display->gainLabelArea(gainDb).getSmallestIntegerContainer();
-        int changed = 0;
-        for (int y = label.getY(); y < label.getBottom(); ++y)
-            for (int x = label.getX(); x < label.getRight(); ++x)
-                changed += quiet.getPixelAt(x, y) != loud.getPixelAt(x, y) ? 1 : 0;
-        EXPECT_EQ(changed, 0) << "the spectrum runs over the " << gainDb << " dB label";
-        // It does reach that height just left of the label, so the check above means something.
-        int beside = 0;
-        for (int y = label.getY(); y < label.getBottom(); ++y)
-            beside += quiet.getPixelAt(label.getX() - 6, y) != loud.getPixelAt(label.getX() - 6, y) ? 1 : 0;
-        EXPECT_GT(beside, 0) << gainDb;
+        EXPECT_FALSE(label.intersects(plot)) << gainDb;
+        for (const auto& [name, image] : busy)
+        {
+            SCOPED_TRACE(name);
+            int changed = 0;
+            for (int y = label.getY(); y < label.getBottom(); ++y)
+                for (int x = label.getX(); x < label.getRight(); ++x)
+                    changed += quiet.getPixelAt(x, y) != image.getPixelAt(x, y) ? 1 : 0;
+            EXPECT_EQ(changed, 0) << "something runs over the " << gainDb << " dB label";
+            // The plot does change at the label's height just left of it, so the check above means something.
+            int beside = 0;
+            for (int y = label.getY(); y < label.getBottom(); ++y)
+                for (int x = plot.getRight() - 12; x < plot.getRight(); ++x)
+                    beside += quiet.getPixelAt(x, y) != image.getPixelAt(x, y) ? 1 : 0;
+            EXPECT_GT(beside, 0) << gainDb;
+        }
+        const auto x100 = juce::roundToInt(display->xForFrequency(100.0));
+        const auto frequencyLabel = juce::Rectangle<int>(x100 - 16, plot.getBottom() + 1, 32, 12);
+        EXPECT_GE(eqInkRows(quiet, label), eqInkRows(quiet, frequencyLabel)) << gainDb;
+        EXPECT_GT(eqInkRows(quiet, frequencyLabel), 4);
     }
 }
 

@@ -10,24 +10,51 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <utility>
+#include <vector>
 
 // What the image panel's tests share.
 namespace ImagePanelTestSupport
 {
-// WCAG contrast ratio of two colours, 1 to 21.
-inline double contrast(juce::Colour a, juce::Colour b)
+// Pictures that text drawn on the preview must read over: white, black, noise and one-cell stripes.
+inline std::vector<std::pair<const char*, juce::MemoryBlock>> trickyPictures()
 {
-    const auto luminance = [](juce::Colour c)
-    {
-        const auto linear = [](juce::uint8 v)
-        {
-            const auto x = v / 255.0;
-            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
-    };
-    const auto la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    std::mt19937 random(5);
+    const auto plain = [](juce::Colour colour)
+    { return TestSupport::makePicture(160, 120, [colour](juce::Graphics& g) { g.fillAll(colour); }); };
+    return {{"white", plain(juce::Colours::white)},
+            {"black", plain(juce::Colours::black)},
+            {"noise", TestSupport::makePicture(160, 120,
+                                               [&random](juce::Graphics& g)
+                                               {
+                                                   for (int y = 0; y < 120; ++y)
+                                                       for (int x = 0; x < 160; ++x)
+                                                       {
+                                                           g.setColour(juce::Colour(static_cast<juce::uint32>(
+                                                               random() | 0xff000000u)));
+                                                           g.fillRect(x, y, 1, 1);
+                                                       }
+                                               })},
+            {"stripes", TestSupport::makePicture(160, 120,
+                                                 [](juce::Graphics& g)
+                                                 {
+                                                     g.fillAll(juce::Colours::white);
+                                                     g.setColour(juce::Colours::black);
+                                                     for (int x = 0; x < 160; x += 2)
+                                                         g.fillRect(x, 0, 1, 120);
+                                                 })}};
+}
+
+// How many pixels within reach of a point differ between the first render and any of the others.
+inline int differingAround(const std::vector<juce::Image>& renders, int x, int y, int reach)
+{
+    int differing = 0;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            for (size_t i = 1; i < renders.size(); ++i)
+                differing += renders[i].getPixelAt(x + dx, y + dy) != renders[0].getPixelAt(x + dx, y + dy);
+    return differing;
 }
 
 // Colour blocks and gradients, so neighbouring cells differ.

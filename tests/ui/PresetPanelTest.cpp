@@ -134,6 +134,8 @@ TEST_F(PresetPanelTest, EachModeShowsItsControlsPackedAgainstTheRightEdge)
         const auto halfTop = m.half == Half::treatment ? 32 : 110;
         const auto top = halfTop + 16;
         const auto restH = 62;
+        // Knobs from the caption row down, toggles level with their dials (14 below the top, 46 high).
+        const auto toggleY = halfTop + 14 + (46 - 24) / 2;
         int total = 0;
         for (const auto& c : row)
             total += slotWidth(c);
@@ -146,9 +148,8 @@ TEST_F(PresetPanelTest, EachModeShowsItsControlsPackedAgainstTheRightEdge)
             EXPECT_EQ(c.parameterId, m.controls[k].second);
             EXPECT_TRUE(c.component->isVisible());
             const auto slot = slotWidth(c);
-            const auto expected =
-                c.isToggle ? juce::Rectangle<int>(cx + (slot - 74) / 2, top + (restH - 24) / 2, 74, 24)
-                           : juce::Rectangle<int>(cx, top, slot, restH - 2);
+            const auto expected = c.isToggle ? juce::Rectangle<int>(cx + (slot - 74) / 2, toggleY, 74, 24)
+                                             : juce::Rectangle<int>(cx, halfTop, slot, 76);
             EXPECT_EQ(c.component->getBounds(), expected);
             cx += slot;
         }
@@ -174,8 +175,8 @@ TEST_F(PresetPanelTest, ShuffleToMirrorSwapsKnobsForCentredToggles)
     EXPECT_FALSE(shuffle[1].component->isVisible());
     const auto mirror = panel->getRowControls(Half::distortion, 3);
     ASSERT_EQ(mirror.size(), 2u);
-    EXPECT_EQ(mirror[0].component->getBounds(), juce::Rectangle<int>(543, 145, 74, 24));
-    EXPECT_EQ(mirror[1].component->getBounds(), juce::Rectangle<int>(621, 145, 74, 24));
+    EXPECT_EQ(mirror[0].component->getBounds(), juce::Rectangle<int>(543, 135, 74, 24));
+    EXPECT_EQ(mirror[1].component->getBounds(), juce::Rectangle<int>(621, 135, 74, 24));
     EXPECT_EQ(dynamic_cast<juce::ToggleButton*>(mirror[0].component)->getButtonText(), "H ONLY");
     EXPECT_EQ(dynamic_cast<juce::ToggleButton*>(mirror[1].component)->getButtonText(), "V ONLY");
     EXPECT_EQ(panel->getDistortionPills().getWidth(), 517);
@@ -233,6 +234,42 @@ TEST_F(PresetPanelTest, EverySeedKnobShowsTheOneSeed)
                 EXPECT_EQ(dynamic_cast<KnobWidget*>(c.component)->slider.getValue(), 42.0) << "mode " << mode;
             }
     EXPECT_EQ(knobs, 5);
+}
+
+// As on the effect panels, every knob shows its value as text under its dial, in the parameter's own words,
+// without being hovered; the dial keeps the size it had before, and the caption beside it steps aside.
+TEST_F(PresetPanelTest, EveryKnobShowsItsValueUnderItsDial)
+{
+    TestSupport::setParameter(processor, "dist_seed", 4321.0f);
+    for (const auto& m : allModes())
+    {
+        SCOPED_TRACE(juce::String(modeParameter(m.half)) + " " + juce::String(m.mode));
+        TestSupport::setParameter(processor, modeParameter(m.half), static_cast<float>(m.mode));
+        const auto image = panel->createComponentSnapshot(panel->getLocalBounds());
+        for (const auto& c : panel->getRowControls(m.half, m.mode))
+        {
+            auto* knob = dynamic_cast<KnobWidget*>(c.component);
+            if (knob == nullptr)
+                continue;
+            SCOPED_TRACE(c.caption);
+            const auto* parameter = processor.parameterState().getParameter(c.parameterId);
+            const juce::Label* value = nullptr;
+            for (auto* child : knob->slider.getChildren())
+                if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->isVisible())
+                    value = label;
+            ASSERT_NE(value, nullptr) << "no value box";
+            EXPECT_EQ(value->getText(), parameter->getCurrentValueAsText());
+            EXPECT_GE(knob->slider.getHeight() - KnobWidget::valueHeight, 44) << "the dial shrank";
+
+            const auto strip = value->getBounds() + knob->slider.getPosition() + knob->getPosition();
+            EXPECT_TRUE(juce::Rectangle<int>(0, 0, panel->getWidth(), panel->getHeight()).contains(strip));
+            EXPECT_GT(countPixels(image, strip, [](juce::Colour px) { return px.getBrightness() > 0.6f; }),
+                      10)
+                << "the value is not drawn";
+            EXPECT_FALSE(panel->getCaptionArea(m.half).intersects(knob->getBounds()));
+        }
+        TestSupport::setParameter(processor, modeParameter(m.half), 0.0f);
+    }
 }
 
 TEST_F(PresetPanelTest, PillClicks)
@@ -352,9 +389,9 @@ TEST_F(PresetPanelTest, NarrowPanels)
             const auto sw = std::min(free, slotWidth(control));
             if (control.isToggle)
                 EXPECT_EQ(control.component->getBounds(),
-                          juce::Rectangle<int>(cx + (sw - 74) / 2, 145, 74, 24));
+                          juce::Rectangle<int>(cx + (sw - 74) / 2, 135, 74, 24));
             else
-                EXPECT_EQ(control.component->getBounds(), juce::Rectangle<int>(cx, 126, sw, 60));
+                EXPECT_EQ(control.component->getBounds(), juce::Rectangle<int>(cx, 110, sw, 76));
             cx += sw;
             free -= sw;
         }

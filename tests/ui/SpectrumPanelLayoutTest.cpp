@@ -1,5 +1,6 @@
 #include "SpectrumPanelTestSupport.h"
 #include "ui/Palette.h"
+#include "ui/UiDrawing.h"
 #include "PanelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +134,56 @@ TEST_F(SpectrumPanelTest, APlotUnderTwentyPixelsShowsOnlyTheFrame)
         EXPECT_EQ(pixel == Palette::background, c.wellDrawn) << c.width << "x" << c.height;
     }
 }
+// In EQ mode a white, a mid-grey and a black picture put both curves at +24, 0 and -24 dB: the legend, in
+// the title row between the lettering and the view pills, reads the same over all three, and in the
+// Spectrum view too it stays off the plot.
+TEST_F(SpectrumPanelTest, TheLegendStaysClearOfTheCurves)
+{
+    set("mask_mode", 1.0f);
+    set("depth", 1.0f);
+    set("view", 0.0f);
+    std::vector<juce::Image> renders;
+    for (const auto colour :
+         {juce::Colours::white, juce::Colour::fromRGB(128, 128, 128), juce::Colours::black})
+    {
+        loadPlainPicture(colour);
+        frame();
+        renders.push_back(render());
+    }
+
+    const auto legend = panel->legendArea().getSmallestIntegerContainer();
+    const auto title = getSectionTitleImage("VISUALIZER");
+    ASSERT_TRUE(title.isValid());
+    const auto titleRight = 18 + title.getWidth() * 12 / title.getHeight();
+    EXPECT_GT(legend.getX(), titleRight + 8) << "over the title lettering";
+    EXPECT_LE(legend.getRight(), panel->getViewPills().getX()) << "under the view pills";
+    const auto plotFrame = panel->getPlotArea().expanded(4.0f).getSmallestIntegerContainer();
+    EXPECT_FALSE(legend.intersects(plotFrame));
+
+    int cyan = 0;
+    int orange = 0;
+    int differing = 0;
+    for (int y = legend.getY(); y < legend.getBottom(); ++y)
+        for (int x = legend.getX(); x < legend.getRight(); ++x)
+        {
+            const auto c = renders[0].getPixelAt(x, y);
+            cyan += c.getBlue() > 150 && c.getGreen() > 150 && c.getRed() < 120 ? 1 : 0;
+            orange += isOrange(c) ? 1 : 0;
+            for (size_t i = 1; i < renders.size(); ++i)
+                differing += renders[i].getPixelAt(x, y) != c ? 1 : 0;
+        }
+    EXPECT_GT(cyan, 20) << "no LEFT";
+    EXPECT_GT(orange, 20) << "no RIGHT";
+    EXPECT_EQ(differing, 0) << "a curve runs over the legend";
+    // The curves did move between the pictures.
+    const auto top = rowFor(24.0f);
+    const auto x = juce::roundToInt(panel->getPlotArea().getCentreX());
+    EXPECT_NE(renders[0].getPixelAt(x, top), renders[2].getPixelAt(x, top));
+
+    set("view", 1.0f);
+    frame();
+    EXPECT_FALSE(panel->legendArea().isEmpty());
+    EXPECT_FALSE(panel->legendArea().getSmallestIntegerContainer().intersects(plotFrame));
+}
+
 } // namespace

@@ -1,0 +1,35 @@
+#include "DarkFileDialog.h"
+
+#include "Palette.h"
+
+DarkFileDialog::DarkFileDialog(juce::Component& owner, Placement placement, const juce::String& title,
+                               const juce::File& folder, const juce::String& patterns,
+                               std::function<void(const juce::File&)> finished)
+    : filter(patterns, {}, title),
+      browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, folder,
+              &filter, nullptr),
+      box(title, {}, browser, false, Palette::panel, placement == Placement::insideOwner ? &owner : nullptr)
+{
+    // A window of its own does not inherit the editor's look from a parent.
+    box.setLookAndFeel(&owner.getLookAndFeel());
+    box.centreWithDefaultSize(&owner);
+    // The answer comes after the modal state ends, when this object may be gone.
+    const juce::Component::SafePointer<juce::FileChooserDialogBox> safeBox(&box);
+    box.enterModalState(true,
+                        juce::ModalCallbackFunction::create(
+                            [this, safeBox, finished = std::move(finished)](int result)
+                            {
+                                if (safeBox == nullptr)
+                                    return;
+                                safeBox->setVisible(false);
+                                const auto file = browser.getSelectedFile(0);
+                                finished(result != 0 && file.existsAsFile() ? file : juce::File());
+                            }),
+                        false);
+}
+
+DarkFileDialog::~DarkFileDialog()
+{
+    box.exitModalState(0);
+    box.setLookAndFeel(nullptr);
+}
