@@ -108,7 +108,8 @@ constexpr int numParameters = Param::count;
 enum class ScanSync : int
 {
     host,
-    free
+    free,
+    midi // each note-on starts the cycle over
 };
 enum class ScanLength : int
 {
@@ -205,7 +206,8 @@ inline constexpr ChoiceText distortion[]{
     choice(Distortion::dissolve, "Dissolve"), choice(Distortion::swap, "Swap"),
     choice(Distortion::glitch, "Glitch"),     choice(Distortion::reduce, "Reduce")};
 inline constexpr ChoiceText maskMode[]{choice(MaskGain::gateMode, "Gate"), choice(MaskGain::eqMode, "EQ")};
-inline constexpr ChoiceText scanSync[]{choice(ScanSync::host, "Host"), choice(ScanSync::free, "Free")};
+inline constexpr ChoiceText scanSync[]{choice(ScanSync::host, "Host"), choice(ScanSync::free, "Free"),
+                                       choice(ScanSync::midi, "MIDI")};
 inline constexpr ChoiceText scanLength[]{
     choice(ScanLength::halfBar, "1/2 Bar"), choice(ScanLength::oneBar, "1 Bar"),
     choice(ScanLength::twoBars, "2 Bars"), choice(ScanLength::fourBars, "4 Bars"),

@@ -48,6 +48,7 @@ void TessarineEngine::prepare(double sampleRate, int maximumBlockSize)
     dryDelay.clear();
     dryDelayPos = 0;
     sequencer.reset();
+    pickedFrame = -1;
 
     const auto steps = static_cast<int>(std::floor(smoothingSeconds * sampleRate));
     mixSmoother.reset(steps);
@@ -148,24 +149,23 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
     // A piece of a longer host block starts later than the position the play head gives for the block.
     if (hasPpq && playing)
         ppq += static_cast<double>(hostOffset) * bpm / 60.0 / rate;
+    const auto sync = static_cast<ScanSync>(static_cast<int>(values[Param::scanSync]));
     ScanClock clock;
-    clock.synced = values[Param::scanSync] < 0.5f && playing && hasPpq;
+    clock.synced = sync == ScanSync::host && playing && hasPpq;
     clock.ppq = ppq;
     clock.beatsPerSample = bpm / 60.0 / rate;
     clock.lengthBeats = tableAt(scanLengthBeats, values[Param::scanLength]);
     clock.phase = freePhase;
     clock.cycle = freeCycles;
-    clock.rateHz = static_cast<double>(values[Param::scanRate]);
+    // Restarted by notes, a cycle lasts its length at the host's tempo, or the free rate's when none is
+    // given.
+    clock.rateHz = sync == ScanSync::midi && context.hasBpm && bpm > 0.0
+                       ? bpm / 60.0 / clock.lengthBeats
+                       : static_cast<double>(values[Param::scanRate]);
     clock.sampleRate = rate;
     clock.direction = static_cast<int32_t>(values[Param::scanDir]);
     clock.frameCentre = 0.5 * static_cast<double>(frameSize());
     feed.scanPosition.exchange(clock.positionAt(0));
-    if (!clock.synced)
-    {
-        const auto next = freePhase + static_cast<double>(n) * clock.rateHz / rate;
-        freeCycles += std::floor(next);
-        freePhase = ScanClock::advancePhase(freePhase, n, clock.rateHz, rate);
-    }
 
     const auto targetInputGain = decibelsToGain(values[Param::inputGain]);
     if (n > 0)
@@ -184,11 +184,20 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
         feed.feedInput(buffer);
 
     const auto frameCount = audioFrames != nullptr ? static_cast<int>(audioFrames->masks.size()) : 0;
-    const auto settings = sequenceSettings(clock.lengthBeats);
+    // The notes of this piece of the host's block, by their samples in it.
+    auto note = context.notes;
+    const auto notesEnd = context.notes + context.noteCount;
+    while (note != notesEnd && note->sample < hostOffset)
+        ++note;
     for (int offset = 0; offset < n;)
     {
         clock.frameCentre = 0.5 * static_cast<double>(frameSize()); // a resolution change moves it
+        for (; note != notesEnd && note->sample - hostOffset <= offset; ++note)
+            takeNote({offset, note->note}, clock, frameCount);
         auto length = std::min(maxSubBlock, n - offset);
+        if (note != notesEnd && note->sample - hostOffset < n)
+            length = std::min(length, note->sample - hostOffset - offset);
+        const auto settings = sequenceSettings(clock.lengthBeats);
         const ImageEngine::Mask* mask = nullptr;
         if (frameCount > 0)
         {
@@ -210,7 +219,27 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
         offset += length;
     }
 
+    if (!clock.synced)
+    {
+        // Where the next block's free cycle starts: this block's start moved on by its length.
+        const auto end = clock.cycle + clock.phase + static_cast<double>(n) * clock.rateHz / rate;
+        freeCycles = std::floor(end);
+        freePhase = end - freeCycles;
+    }
+
     limiter.process(buffer);
+}
+
+void TessarineEngine::takeNote(const NoteOn& note, ScanClock& clock, int frameCount) noexcept
+{
+    if (static_cast<Advance>(static_cast<int>(values[Param::advance])) == Advance::midi && frameCount > 0)
+        pickedFrame = ((note.note - 60) % frameCount + frameCount) % frameCount; // C3 plays the first
+    if (static_cast<ScanSync>(static_cast<int>(values[Param::scanSync])) != ScanSync::midi || clock.synced)
+        return;
+    // The next cycle starts here, its first column under the play head; a note right on a cycle's start
+    // skips none.
+    clock.cycle = std::ceil(clock.cyclesAt(note.sample));
+    clock.phase = -(static_cast<double>(note.sample) - clock.frameCentre) * clock.rateHz / clock.sampleRate;
 }
 
 FrameSequencer::Settings TessarineEngine::sequenceSettings(double beatsPerCycle) const noexcept
@@ -218,7 +247,8 @@ FrameSequencer::Settings TessarineEngine::sequenceSettings(double beatsPerCycle)
     FrameSequencer::Settings s;
     s.mode = static_cast<int>(values[Param::advance]);
     s.when = static_cast<int>(values[Param::frameSwitch]);
-    s.chosen = static_cast<int>(values[Param::frame]) - 1;
+    const auto picked = static_cast<Advance>(s.mode) == Advance::midi && pickedFrame >= 0;
+    s.chosen = picked ? pickedFrame : static_cast<int>(values[Param::frame]) - 1;
     s.frameCount = audioFrames != nullptr ? static_cast<int>(audioFrames->masks.size()) : 0;
     s.beatsPerCycle = beatsPerCycle;
     return s;

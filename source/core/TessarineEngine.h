@@ -12,14 +12,24 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// Where the host is for one block.
+// A note played into the plug-in, at a sample of its block.
+struct NoteOn
+{
+    int sample = 0;
+    int note = 60;
+};
+
+// Where the host is for one block, and the notes it sends.
 struct BlockContext
 {
     double sampleRate = 0.0; // 0: not known yet
     bool hasPpq = false;
     double ppq = 0.0;
+    bool hasBpm = false;
     double bpm = 120.0;
     bool playing = false;
+    const NoteOn* notes = nullptr; // in the order of their samples
+    int noteCount = 0;
 };
 
 // The audio path of one instance, block by block: input gain, the mask filter with its dry path and mix,
@@ -67,6 +77,8 @@ private:
     void processSubBlock(juce::AudioBuffer<float>& subBlock, int blockOffset, const ScanClock& clock,
                          const ImageEngine::Mask* mask) noexcept;
     FrameSequencer::Settings sequenceSettings(double beatsPerCycle) const noexcept;
+    // A note-on at this sample of the block: picks a frame, and in MIDI sync starts the cycle over there.
+    void takeNote(const NoteOn& note, ScanClock& clock, int frameCount) noexcept;
     void fadeAroundResolutionChange(juce::AudioBuffer<float>& subBlock) noexcept;
     int chosenResolution() const noexcept;
     const MaskFilter& filter() const noexcept { return maskFilters[static_cast<size_t>(activeResolution)]; }
@@ -94,6 +106,7 @@ private:
     int dryDelayPos = 0;
     double freePhase = 0.0;
     double freeCycles = 0.0; // whole free-running cycles so far, for a sequence's count
+    int pickedFrame = -1;    // the last note's frame, from 0; none yet: the Frame parameter's
     double hostBpm = 120.0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother{0.0f};
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> levelSmoother{0.0f};

@@ -24,7 +24,10 @@ BlockContext readPlayHead(juce::AudioPlayHead* host, double sampleRate)
             context.hasPpq = true;
         }
         if (const auto b = position->getBpm())
+        {
             context.bpm = *b;
+            context.hasBpm = true;
+        }
         context.playing = position->getIsPlaying();
     }
     return context;
@@ -90,24 +93,37 @@ bool TessarineProcessor::isBusesLayoutSupported(const BusesLayout& layouts) cons
     return layouts.getMainInputChannelSet() == out;
 }
 
-void TessarineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void TessarineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    process(buffer, false);
+    process(buffer, midi, false);
 }
 
-void TessarineProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void TessarineProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    process(buffer, true);
+    process(buffer, midi, true);
 }
 
-void TessarineProcessor::process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+void TessarineProcessor::process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                 bool bypassed) noexcept
 {
+    // Note-ons only; every other message is ignored. Beyond the room here a block's notes are dropped.
+    int noteCount = 0;
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        if (message.isNoteOn() && noteCount < static_cast<int>(notes.size()))
+            notes[static_cast<size_t>(noteCount++)] = {
+                juce::jlimit(0, buffer.getNumSamples() - 1, metadata.samplePosition),
+                message.getNoteNumber()};
+    }
     juce::ScopedNoDenormals noDenormals;
     readParameters(values);
     for (auto c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
         buffer.clear(c, 0, buffer.getNumSamples());
-    engine.process(buffer, std::min(buffer.getNumChannels(), 2), bypassed,
-                   readPlayHead(getPlayHead(), getSampleRate()));
+    auto context = readPlayHead(getPlayHead(), getSampleRate());
+    context.notes = notes.data();
+    context.noteCount = noteCount;
+    engine.process(buffer, std::min(buffer.getNumChannels(), 2), bypassed, context);
 }
 
 // Hosts may call this on the audio thread.

@@ -39,7 +39,7 @@ public:
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 2.0; }
-    bool acceptsMidi() const override { return false; }
+    bool acceptsMidi() const override { return true; } // notes pick frames and restart the scan
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return makeEditor != nullptr; }
@@ -111,7 +111,8 @@ private:
 
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     void timerCallback() override { reportLatency(); }
-    void process(juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void process(juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, bool bypassed) noexcept;
+    std::array<NoteOn, 256> notes{}; // a block's note-ons, for the engine
     void requestMaskRebuild();
     void rebuildMask();
 

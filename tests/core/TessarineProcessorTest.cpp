@@ -33,7 +33,7 @@ TEST_F(ProcessorFixture, IdentityAndProgramFacts)
     EXPECT_EQ(processor.getNumPrograms(), 1);
     EXPECT_EQ(processor.getProgramName(0), "Default");
     EXPECT_DOUBLE_EQ(processor.getTailLengthSeconds(), 2.0);
-    EXPECT_FALSE(processor.acceptsMidi());
+    EXPECT_TRUE(processor.acceptsMidi());
     EXPECT_FALSE(processor.producesMidi());
 }
 

@@ -112,7 +112,7 @@ TEST(Vst3Host, IdentifiesAsStereoEffectFromBrondale)
     EXPECT_EQ(plugin->getName(), "Tessarine");
     EXPECT_EQ(plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
-    EXPECT_FALSE(plugin->acceptsMidi());
+    EXPECT_TRUE(plugin->acceptsMidi()) << "an event input, for notes that pick frames and restart the scan";
 }
 
 TEST(Vst3Host, ParametersAppearInOrderWithNamesAndDefaultTexts)

@@ -14,7 +14,7 @@ TEST_F(ImagePanelTest, ControlsFollowTheHostAndSetTheParameters)
         int choices;
     };
     const ComboCase combos[]{{panel->maskModeBox, "mask_mode", 2},
-                             {panel->scanSyncBox, "scan_sync", 2},
+                             {panel->scanSyncBox, "scan_sync", 3},
                              {panel->scanLengthBox, "scan_length", 5},
                              {panel->scanDirBox, "scan_dir", 3}};
     for (const auto& c : combos)
