@@ -164,11 +164,8 @@ int gifRead(GifFileType* gif, GifByteType* destination, int length)
 struct GifFrameControl
 {
     int transparentIndex = -1;
-    int disposal = 0;
+    int disposal = DISPOSAL_UNSPECIFIED;
 };
-
-constexpr int gifRestoreBackground = 2;
-constexpr int gifRestorePrevious = 3;
 
 // Flags, delay (2 bytes), transparent index; the disposal method sits in bits 2 to 4 of the flags.
 void readGifControl(const GifByteType* block, GifFrameControl& control)
@@ -292,15 +289,15 @@ std::vector<juce::Image> decodeGifFrames(const void* data, size_t size, size_t m
                           static_cast<long long>(frames.size() + 2) * screenPixels > maxAnimationPixels;
         if (screen.empty())
             screen.assign(static_cast<size_t>(screenPixels) * 4, 0);
-        if (!last && control.disposal == gifRestorePrevious)
+        if (!last && control.disposal == DISPOSE_PREVIOUS)
             beforeFrame = screen;
         drawGifFrame(frame, *colours, indices, control.transparentIndex, screen, screenWidth);
         frames.push_back(imageFromRgba(screen, screenWidth, screenHeight));
         if (last)
             break;
-        if (control.disposal == gifRestoreBackground)
+        if (control.disposal == DISPOSE_BACKGROUND)
             clearGifFrame(frame, screen, screenWidth);
-        else if (control.disposal == gifRestorePrevious)
+        else if (control.disposal == DISPOSE_PREVIOUS)
             screen.swap(beforeFrame);
         control = {};
     }
