@@ -160,21 +160,99 @@ int gifRead(GifFileType* gif, GifByteType* destination, int length)
     return static_cast<int>(available);
 }
 
-// The first frame, drawn on the logical screen; transparent where the frame does not cover it.
-juce::Image decodeGif(const void* data, size_t size)
+// A graphic control extension governs only the frame that follows it.
+struct GifFrameControl
 {
+    int transparentIndex = -1;
+    int disposal = DISPOSAL_UNSPECIFIED;
+};
+
+// Flags, delay (2 bytes), transparent index; the disposal method sits in bits 2 to 4 of the flags.
+void readGifControl(const GifByteType* block, GifFrameControl& control)
+{
+    if (block == nullptr || block[0] < 4)
+        return;
+    control.disposal = (block[1] >> 2) & 7;
+    if ((block[1] & 1) != 0)
+        control.transparentIndex = block[4];
+}
+
+// Interlaced frames arrive in four passes over every 8th, 8th, 4th and 2nd row.
+bool readGifIndices(GifFileType* gif, std::vector<GifPixelType>& indices)
+{
+    const auto& frame = gif->Image;
+    indices.resize(static_cast<size_t>(frame.Width) * static_cast<size_t>(frame.Height));
+    const int starts[] = {0, 4, 2, 1};
+    const int steps[] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        const int start = frame.Interlace ? starts[pass] : 0;
+        const int step = frame.Interlace ? steps[pass] : 1;
+        for (int y = start; y < frame.Height; y += step)
+            if (DGifGetLine(gif, indices.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.Width),
+                            frame.Width) != GIF_OK)
+                return false;
+    }
+    return true;
+}
+
+uint8_t* screenPixel(std::vector<uint8_t>& screen, int screenWidth, int x, int y)
+{
+    return screen.data() +
+           (static_cast<size_t>(y) * static_cast<size_t>(screenWidth) + static_cast<size_t>(x)) * 4;
+}
+
+// Transparent pixels, and indices the palette does not have, leave what is beneath.
+void drawGifFrame(const GifImageDesc& frame, const ColorMapObject& colours,
+                  const std::vector<GifPixelType>& indices, int transparentIndex,
+                  std::vector<uint8_t>& screen, int screenWidth)
+{
+    for (int y = 0; y < frame.Height; ++y)
+        for (int x = 0; x < frame.Width; ++x)
+        {
+            const int index =
+                indices[static_cast<size_t>(y) * static_cast<size_t>(frame.Width) + static_cast<size_t>(x)];
+            if (index == transparentIndex || index >= colours.ColorCount)
+                continue;
+            auto* p = screenPixel(screen, screenWidth, frame.Left + x, frame.Top + y);
+            p[0] = colours.Colors[index].Red;
+            p[1] = colours.Colors[index].Green;
+            p[2] = colours.Colors[index].Blue;
+            p[3] = 255;
+        }
+}
+
+// The background a frame's rectangle is restored to is the one the screen starts with: transparent, as
+// browsers do, whatever background colour the file names.
+void clearGifFrame(const GifImageDesc& frame, std::vector<uint8_t>& screen, int screenWidth)
+{
+    for (int y = 0; y < frame.Height; ++y)
+        std::memset(screenPixel(screen, screenWidth, frame.Left, frame.Top + y), 0,
+                    static_cast<size_t>(frame.Width) * 4);
+}
+
+// Frames drawn over one another on the logical screen, as a viewer shows them; transparent where no frame has
+// drawn. Damage ends the animation at the last whole frame, so the result is empty only when the first frame
+// cannot be read.
+std::vector<juce::Image> decodeGifFrames(const void* data, size_t size, size_t maxFrames)
+{
+    std::vector<juce::Image> frames;
     GifSource source{static_cast<const uint8_t*>(data), size, 0};
     int error = 0;
     auto* gif = DGifOpen(&source, gifRead, &error);
     if (gif == nullptr)
-        return {};
+        return frames;
 
-    juce::Image result;
     const auto screenWidth = gif->SWidth;
     const auto screenHeight = gif->SHeight;
-    int transparentIndex = -1;
+    const auto screenPixels = static_cast<long long>(screenWidth) * screenHeight;
+    std::vector<uint8_t> screen;
+    std::vector<uint8_t> beforeFrame;
+    std::vector<GifPixelType> indices;
+    GifFrameControl control;
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    bool done = !sizeAllowed(screenWidth, screenHeight);
+    bool done = maxFrames == 0 || !sizeAllowed(screenWidth, screenHeight);
     while (!done && DGifGetRecordType(gif, &record) == GIF_OK && record != TERMINATE_RECORD_TYPE)
     {
         if (record == EXTENSION_RECORD_TYPE)
@@ -183,9 +261,8 @@ juce::Image decodeGif(const void* data, size_t size)
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif, &code, &block) != GIF_OK)
                 break;
-            // Graphic control extension: flags, delay (2 bytes), transparent index.
-            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4 && (block[1] & 1) != 0)
-                transparentIndex = block[4];
+            if (code == GRAPHICS_EXT_FUNC_CODE)
+                readGifControl(block, control);
             while (block != nullptr)
                 if (DGifGetExtensionNext(gif, &block) != GIF_OK)
                 {
@@ -197,79 +274,92 @@ juce::Image decodeGif(const void* data, size_t size)
         if (record != IMAGE_DESC_RECORD_TYPE)
             continue;
 
-        done = true;
         if (DGifGetImageDesc(gif) != GIF_OK)
             break;
         const auto& frame = gif->Image;
         const auto* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
         if (colours == nullptr || frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0 ||
-            frame.Left + frame.Width > screenWidth || frame.Top + frame.Height > screenHeight)
+            frame.Left + frame.Width > screenWidth || frame.Top + frame.Height > screenHeight ||
+            !readGifIndices(gif, indices))
             break;
 
-        std::vector<GifPixelType> indices(static_cast<size_t>(frame.Width) *
-                                          static_cast<size_t>(frame.Height));
-        bool ok = true;
-        // Interlaced frames arrive in four passes over every 8th, 8th, 4th and 2nd row.
-        const int starts[] = {0, 4, 2, 1};
-        const int steps[] = {8, 8, 4, 2};
-        const int passes = frame.Interlace ? 4 : 1;
-        for (int pass = 0; pass < passes && ok; ++pass)
-        {
-            const int start = frame.Interlace ? starts[pass] : 0;
-            const int step = frame.Interlace ? steps[pass] : 1;
-            for (int y = start; y < frame.Height && ok; y += step)
-                ok = DGifGetLine(gif,
-                                 indices.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.Width),
-                                 frame.Width) == GIF_OK;
-        }
-        if (!ok)
+        // The budget is checked before the next frame's memory is taken; the last frame is not disposed of,
+        // so that a still picture never copies its screen.
+        const bool last = frames.size() + 1 >= maxFrames ||
+                          static_cast<long long>(frames.size() + 2) * screenPixels > maxAnimationPixels;
+        if (screen.empty())
+            screen.assign(static_cast<size_t>(screenPixels) * 4, 0);
+        if (!last && control.disposal == DISPOSE_PREVIOUS)
+            beforeFrame = screen;
+        drawGifFrame(frame, *colours, indices, control.transparentIndex, screen, screenWidth);
+        frames.push_back(imageFromRgba(screen, screenWidth, screenHeight));
+        if (last)
             break;
-
-        std::vector<uint8_t> rgba(static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight) * 4,
-                                  0);
-        for (int y = 0; y < frame.Height; ++y)
-        {
-            for (int x = 0; x < frame.Width; ++x)
-            {
-                const int index = indices[static_cast<size_t>(y) * static_cast<size_t>(frame.Width) +
-                                          static_cast<size_t>(x)];
-                if (index == transparentIndex || index >= colours->ColorCount)
-                    continue;
-                auto* p =
-                    rgba.data() + (static_cast<size_t>(frame.Top + y) * static_cast<size_t>(screenWidth) +
-                                   static_cast<size_t>(frame.Left + x)) *
-                                      4;
-                p[0] = colours->Colors[index].Red;
-                p[1] = colours->Colors[index].Green;
-                p[2] = colours->Colors[index].Blue;
-                p[3] = 255;
-            }
-        }
-        result = imageFromRgba(rgba, screenWidth, screenHeight);
+        if (control.disposal == DISPOSE_BACKGROUND)
+            clearGifFrame(frame, screen, screenWidth);
+        else if (control.disposal == DISPOSE_PREVIOUS)
+            screen.swap(beforeFrame);
+        control = {};
     }
     DGifCloseFile(gif, &error);
-    return result;
+    return frames;
 }
 
 bool startsWith(const void* data, size_t size, const void* signature, size_t length)
 {
     return size >= length && std::memcmp(data, signature, length) == 0;
 }
+
+enum class PictureFormat
+{
+    none,
+    png,
+    jpeg,
+    gif
+};
+
+PictureFormat formatOf(const void* data, size_t size)
+{
+    if (data == nullptr || size < 5)
+        return PictureFormat::none;
+    static const uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const uint8_t jpegSignature[] = {0xFF, 0xD8, 0xFF};
+    if (startsWith(data, size, pngSignature, sizeof(pngSignature)))
+        return PictureFormat::png;
+    if (startsWith(data, size, jpegSignature, sizeof(jpegSignature)))
+        return PictureFormat::jpeg;
+    if (startsWith(data, size, "GIF87a", 6) || startsWith(data, size, "GIF89a", 6))
+        return PictureFormat::gif;
+    return PictureFormat::none;
+}
 } // namespace
 
 juce::Image decodePicture(const void* data, size_t size)
 {
-    if (data == nullptr || size < 5)
-        return {};
-
-    static const uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    static const uint8_t jpegSignature[] = {0xFF, 0xD8, 0xFF};
-    if (startsWith(data, size, pngSignature, sizeof(pngSignature)))
+    switch (formatOf(data, size))
+    {
+    case PictureFormat::png:
         return decodePng(data, size);
-    if (startsWith(data, size, jpegSignature, sizeof(jpegSignature)))
+    case PictureFormat::jpeg:
         return decodeJpeg(data, size);
-    if (startsWith(data, size, "GIF87a", 6) || startsWith(data, size, "GIF89a", 6))
-        return decodeGif(data, size);
+    case PictureFormat::gif:
+    {
+        const auto frames = decodeGifFrames(data, size, 1);
+        return frames.empty() ? juce::Image() : frames.front();
+    }
+    case PictureFormat::none:
+        break;
+    }
     return {};
+}
+
+std::vector<juce::Image> decodePictureFrames(const void* data, size_t size, size_t maxFrames)
+{
+    if (formatOf(data, size) == PictureFormat::gif)
+        return decodeGifFrames(data, size, maxFrames);
+    auto picture = decodePicture(data, size);
+    if (!picture.isValid() || maxFrames == 0)
+        return {};
+    return {picture};
 }
 } // namespace ImageEngine

@@ -1,7 +1,9 @@
 // Picture bytes from anywhere (dropped files, restored sessions) go through the decoder: whatever they are,
-// it must refuse them or hand back a picture within the agreed size that turns into a proper grid and mask.
+// it must refuse them or hand back a picture within the agreed size that turns into a proper grid and mask,
+// and animation frames that agree with that picture.
 #include "image/GridConversion.h"
 #include "image/PictureDecoder.h"
+#include "support/ImageComparison.h"
 #include "FailOnPurpose.h"
 
 #include <cstdint>
@@ -37,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The fuzzing thread's own objects are destroyed at exit before JUCE's leak detectors count what is left.
     thread_local const juce::ScopedJuceInitialiser_GUI initialiser;
     const auto picture = ImageEngine::decodePicture(data, size);
+    const auto frames = ImageEngine::decodePictureFrames(data, size, 8);
+    require(frames.empty() != picture.isValid(), "frames where there is no picture, or none where there is");
+    require(frames.empty() || TestImages::samePixels(frames.front(), picture),
+            "first frame differs from the picture");
+    for (const auto& frame : frames)
+        require(frame.getBounds() == picture.getBounds(), "frame of another size than the picture");
     if (!picture.isValid())
         return 0;
 

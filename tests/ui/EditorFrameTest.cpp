@@ -1,4 +1,5 @@
 // The editor frame: size rules, scaling of the design surface, the side column and the about overlay.
+#include "support/ImageComparison.h"
 #include "support/TestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/TessarineEditor.h"
@@ -292,17 +293,6 @@ std::vector<const BackdropPanel*> backdropPanels(const juce::Component& parent)
     }
     return panels;
 }
-
-bool samePixels(const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
-                return false;
-    return true;
-}
 } // namespace
 
 // Panel backgrounds and knob bodies are drawn once per size and scale and then copied; what they show still
@@ -336,8 +326,8 @@ TEST_F(EditorFrameTest, StaticLayersAreDrawnOncePerSizeAndFollowWhatTheyShow)
         {
             frame.setSize(size.x, size.y);
             fresh->setSize(size.x, size.y);
-            EXPECT_TRUE(samePixels(frame.createComponentSnapshot(frame.getLocalBounds()),
-                                   fresh->createComponentSnapshot(fresh->getLocalBounds())))
+            EXPECT_TRUE(TestImages::samePixels(frame.createComponentSnapshot(frame.getLocalBounds()),
+                                               fresh->createComponentSnapshot(fresh->getLocalBounds())))
                 << change << " at " << size.x << "x" << size.y;
         }
         frame.setSize(1120, 830);
