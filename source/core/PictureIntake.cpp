@@ -6,15 +6,6 @@
 namespace
 {
 const juce::String unsupported = "Unsupported image. Use PNG, JPEG or GIF.";
-
-std::vector<juce::Image> framesOf(const juce::MemoryBlock& bytes)
-{
-    // One frame a file for now; an animated GIF's further frames come with their own reader.
-    auto first = ImageEngine::decodePicture(bytes.getData(), bytes.getSize());
-    if (!first.isValid())
-        return {};
-    return {first};
-}
 } // namespace
 
 juce::String PictureIntake::decode(const juce::MemoryBlock& bytes, const juce::String& name)
@@ -35,7 +26,8 @@ juce::String PictureIntake::decode(const std::vector<Saved>& newPictures)
     for (const auto& picture : newPictures)
     {
         // Declared sizes that would take gigabytes are refused before anything is allocated.
-        const auto frames = framesOf(picture.bytes);
+        const auto frames = ImageEngine::decodePictureFrames(picture.bytes.getData(), picture.bytes.getSize(),
+                                                             static_cast<size_t>(maxFrames));
         if (frames.empty())
             return newPictures.size() > 1 ? picture.name + ": " + unsupported : unsupported;
         for (const auto& frame : frames)
