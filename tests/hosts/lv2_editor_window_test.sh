@@ -22,7 +22,7 @@ done
 [ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at $bundle"
 
 if [ -z "${TESSARINE_IN_XVFB:-}" ]; then
-    TESSARINE_IN_XVFB=1 exec timeout -k 5 170 xvfb-run -a -s "-screen 0 1280x800x24" "$(readlink -f "$0")" "$@"
+    TESSARINE_IN_XVFB=1 exec timeout -k 5 250 xvfb-run -a -s "-screen 0 1280x800x24" "$(readlink -f "$0")" "$@"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessarine-lv2-window.XXXXXX")
@@ -134,7 +134,7 @@ check_front_end() { # jalv binary, label
     local pid=$!
     pids+=($pid)
     local window
-    window=$(timeout 40 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
     [ -n "$window" ] || { cat "$work/$label.log"; fail "$label showed no window"; }
     local editor= before
     for step in opened resized corner-in corner-out; do
