@@ -236,10 +236,11 @@ void TessarineEngine::takeNote(const NoteOn& note, ScanClock& clock, int frameCo
         pickedFrame = ((note.note - 60) % frameCount + frameCount) % frameCount; // C3 plays the first
     if (static_cast<ScanSync>(static_cast<int>(values[Param::scanSync])) != ScanSync::midi || clock.synced)
         return;
-    // The next cycle starts here, its first column under the play head; a note right on a cycle's start
-    // skips none.
-    clock.cycle = std::ceil(clock.cyclesAt(note.sample));
-    clock.phase = -(static_cast<double>(note.sample) - clock.frameCentre) * clock.rateHz / clock.sampleRate;
+    // The next cycle starts with the note's own sample, its first column under the play head; a note right on
+    // a cycle's start skips none. (A frame ending at a sample plays the column of its centre.)
+    const auto sinceStart = static_cast<double>(note.sample) * clock.rateHz / clock.sampleRate;
+    clock.cycle = std::ceil(clock.cycle + clock.phase + sinceStart);
+    clock.phase = -sinceStart;
 }
 
 FrameSequencer::Settings TessarineEngine::sequenceSettings(double beatsPerCycle) const noexcept

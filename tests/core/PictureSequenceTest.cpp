@@ -192,3 +192,108 @@ TEST(PictureSequenceTest, AHeldFrameChangeWaitsForTheSwitch)
     EXPECT_EQ(player.framesPerCycle(output, 3), (std::vector<int>{0, 0, 2}));
 }
 } // namespace
+
+namespace
+{
+// Processes the input in blocks, with note-ons (a note at a sample) and other messages handed in with the
+// blocks that hold them.
+Signal playWithMidi(TessarineProcessor& processor, const Signal& input,
+                    const std::vector<std::pair<int, juce::MidiMessage>>& events, int block)
+{
+    auto output = input;
+    FakePlayHead head;
+    processor.setPlayHead(&head);
+    const auto length = static_cast<int>(input[0].size());
+    for (int done = 0; done < length; done += block)
+    {
+        const auto n = std::min(block, length - done);
+        juce::AudioBuffer<float> buffer(2, n);
+        juce::MidiBuffer midi;
+        for (const auto& [at, message] : events)
+            if (at >= done && at < done + n)
+                midi.addEvent(message, at - done);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom(c, 0, input[static_cast<size_t>(c)].data() + done, n);
+        head.ppq = static_cast<double>(done) * head.bpm / (60.0 * sequenceRate);
+        processor.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            std::copy(buffer.getReadPointer(c), buffer.getReadPointer(c) + n,
+                      output[static_cast<size_t>(c)].begin() + done);
+    }
+    processor.setPlayHead(nullptr);
+    return output;
+}
+
+juce::MidiMessage noteOn(int note)
+{
+    return juce::MidiMessage::noteOn(1, note, 0.8f);
+}
+
+// In MIDI sync each note-on starts the cycle over on its own sample: a picture open only in its first tenth
+// lets sound through right after each note, whenever it comes, and the host's blocks change nothing.
+TEST(PictureSequenceTest, ANoteStartsTheScanOverOnItsSample)
+{
+    const auto opening = makePicture(160, 120,
+                                     [](juce::Graphics& g)
+                                     {
+                                         g.fillAll(juce::Colours::black);
+                                         g.setColour(juce::Colours::white);
+                                         g.fillRect(0, 0, 16, 120);
+                                     });
+    const auto input = makeNoise(2, 3 * cycleSamples, 0.3f, 5);
+    const std::vector<std::pair<int, juce::MidiMessage>> notes{{30000, noteOn(48)}, {70001, noteOn(72)}};
+    int latency = 0;
+    const auto play = [&](int block)
+    {
+        TessarineProcessor processor;
+        setParameter(processor, "mask_mode", 0.0f);
+        setParameter(processor, "scan_length", 0.0f);
+        setParameter(processor, "scan_sync", static_cast<float>(ScanSync::midi));
+        EXPECT_TRUE(processor.loadPicture(opening, "opening.png").isEmpty());
+        EXPECT_TRUE(processor.waitForMask(5000));
+        prepare(processor, sequenceRate);
+        latency = processor.getLatencySamples();
+        return playWithMidi(processor, input, notes, block);
+    };
+    const auto output = play(512);
+
+    const auto level = [&output, latency](int from, int to)
+    { return rms(output[0], static_cast<size_t>(from + latency), static_cast<size_t>(to + latency)); };
+    const auto open = level(800, 3600);
+    EXPECT_GT(open, 0.05) << "before the first note, the cycle runs from the start";
+    EXPECT_LT(level(20000, 29500), 0.01 * open);
+    for (const auto& [at, message] : notes)
+    {
+        SCOPED_TRACE("note at " + std::to_string(at));
+        EXPECT_LT(level(at - 4000, at - 1100), 0.01 * open) << "closed up to the note (a frame smears the edge)";
+        EXPECT_GT(level(at, at + 3600), 0.5 * open) << "open from the note on";
+        EXPECT_LT(level(at + 8000, at + 9000), 0.01 * open) << "closed once the first columns have passed";
+    }
+    EXPECT_TRUE(play(97) == output) << "the host's blocks change nothing";
+}
+
+// With Advance on MIDI a note picks frame 1 + ((note - 60) mod frames); messages that are not note-ons change
+// nothing.
+TEST(PictureSequenceTest, NotesPickFramesAndOtherMessagesAreIgnored)
+{
+    SequencePlayer player{{"advance", static_cast<float>(Advance::midi)},
+                          {"switch", static_cast<float>(FrameSwitch::atOnce)}};
+    const auto input = threeTones(5 * cycleSamples);
+    const std::vector<std::pair<int, juce::MidiMessage>> notes{{cycleSamples - 2000, noteOn(61)},
+                                                               {2 * cycleSamples - 2000, noteOn(62)},
+                                                               {3 * cycleSamples - 2000, noteOn(63)},
+                                                               {4 * cycleSamples - 2000, noteOn(59)}};
+    const auto picked = playWithMidi(player.processor, input, notes, 512);
+    EXPECT_EQ(player.framesPerCycle(picked, 5), (std::vector<int>{0, 1, 2, 0, 2}));
+
+    SequencePlayer quiet{{"advance", static_cast<float>(Advance::midi)}};
+    const auto plain = playWithMidi(quiet.processor, input, {}, 512);
+    SequencePlayer others{{"advance", static_cast<float>(Advance::midi)}};
+    const std::vector<std::pair<int, juce::MidiMessage>> noise{
+        {1000, juce::MidiMessage::controllerEvent(1, 7, 100)},
+        {cycleSamples, juce::MidiMessage::noteOff(1, 62)},
+        {cycleSamples + 5, juce::MidiMessage::noteOn(1, 62, static_cast<juce::uint8>(0))},
+        {2 * cycleSamples, juce::MidiMessage::pitchWheel(1, 9000)}};
+    EXPECT_TRUE(playWithMidi(others.processor, input, noise, 512) == plain);
+}
+} // namespace

@@ -20,6 +20,10 @@ TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
     for (const auto* id : {"fx_drive_on", "fx_delay_on", "fx_reverb_on", "fx_eq_on", "fx_delay_sync"})
         setParameter(processor, id, 1.0f);
     setParameter(processor, "mask_mode", 1.0f);
+    // A sequence that moves each cycle, notes that pick frames and restart the scan.
+    setParameter(processor, "advance", static_cast<float>(Advance::eachCycle));
+    setParameter(processor, "scan_sync", static_cast<float>(ScanSync::midi));
+    setParameter(processor, "scan_length", 0.0f);
     processor.loadPicture(upperHalfWhitePng(), "first.png");
     ASSERT_TRUE(processor.waitForMask(5000));
     prepare(processor, 48000.0);
@@ -36,7 +40,11 @@ TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
             int i = 0;
             while (!done.load())
             {
-                processor.loadPicture(pictures[static_cast<size_t>(i) % pictures.size()], "p.png");
+                if (i % 4 == 3)
+                    processor.loadPictures(std::vector<PictureFile>{
+                        {"a.png", pictures[0]}, {"b.png", pictures[1]}, {"c.png", pictures[2]}});
+                else
+                    processor.loadPicture(pictures[static_cast<size_t>(i) % pictures.size()], "p.png");
                 // Strokes, undo and redo publish pictures as loads do.
                 auto& painting = processor.paintSession();
                 ImageEngine::PaintTool tool;
@@ -66,6 +74,10 @@ TEST(RealTimeSafetyTest, ProcessBlockNeverTouchesTheHeap)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < block.getNumSamples(); ++i)
                 block.setSample(c, i, 0.2f * std::sin(0.01f * static_cast<float>(b * 480 + i + c)));
+        midi.clear();
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60 + b % 5, 0.9f), (b * 37) % 480);
+        if (b % 7 == 0)
+            setParameter(processor, "advance", static_cast<float>(b % 6));
         {
             AllocationCounter counter;
             processor.processBlock(block, midi);
