@@ -17,7 +17,7 @@ fail() {
     exit 1
 }
 
-for tool in lv2info jalv jackd jack_wait jack_lsp jack_connect jack_rec jack_metro jack_simple_client sox timeout awk; do
+for tool in lv2info jalv jackd jack_wait jack_lsp jack_connect jack_rec jack_metro jack_simple_client jack_midiseq sox timeout awk; do
     command -v "$tool" >/dev/null || fail "'$tool' is not installed (scripts/install-deps installs lilv-utils, jalv, jackd2, sox)"
 done
 [ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at $bundle (build the Tessarine_LV2 target)"
@@ -140,6 +140,16 @@ wait_for 30 ports_exist tessarine-metro:60_bpm tessarine-sine:output2 \
 timeout 10 jack_connect tessarine-metro:60_bpm tessarine:audio_in_1 \
     && timeout 10 jack_connect tessarine-sine:output2 tessarine:audio_in_2 \
     || fail "could not connect the test signals to the plug-in"
+
+# Notes into the plug-in's MIDI input all through the recording: two a second from a looping sequence. With no
+# picture they change nothing, so the output must still be the delayed input.
+timeout -k 3 150 jack_midiseq tessarine-notes 24000 0 60 6000 12000 67 6000 >"$work/notes.log" 2>&1 &
+client_pids+=($!)
+wait_for 30 ports_exist tessarine-notes:out tessarine:in \
+    || { show_logs notes.log jalv.log; fail "no MIDI input port tessarine:in, or the note sequencer did not start"; }
+timeout 10 jack_connect tessarine-notes:out tessarine:in || fail "could not connect notes to the plug-in's MIDI input"
+timeout 10 jack_lsp -t tessarine:in | grep -q "midi" || fail "tessarine:in is not a MIDI port"
+echo "jalv: notes connected to the plug-in's MIDI input"
 
 # One recording holds both inputs and both outputs, taken in the same JACK cycles.
 seconds=4
