@@ -74,7 +74,7 @@ struct RowCursor
 
 ImagePanel::ImagePanel(EditorConnection& pluginToUse)
     : looksMenu(pluginToUse, [this](const juce::String& message) { showMessage(message); }),
-      plugin(pluginToUse)
+      sequenceRow(pluginToUse.parameterState()), plugin(pluginToUse)
 {
     onBrowse = [this] { openFileChooser(); };
 
@@ -133,6 +133,7 @@ ImagePanel::ImagePanel(EditorConnection& pluginToUse)
     paintButton.onClick = [this] { setPainting(paintButton.getToggleState()); };
     addAndMakeVisible(paintButton);
     addChildComponent(paintTools);
+    addChildComponent(sequenceRow);
     const auto command = [this](void (PaintSession::*what)())
     {
         return [this, what]
@@ -160,9 +161,11 @@ void ImagePanel::resized()
     const auto controls = std::min(innerHeight - title, controlRowHeight);
     const auto preview = innerHeight - title - controls;
     previewArea = {imageMargin, imageMargin + title, innerWidth, preview - std::min(preview, previewGap)};
-    if (isPainting())
+    sequenceRow.setVisible(!isPainting() && shownFrames > 1);
+    if (isPainting() || sequenceRow.isVisible())
     {
-        paintTools.setBounds(previewArea.withHeight(std::min(previewArea.getHeight(), toolRowHeight)));
+        auto& row = isPainting() ? static_cast<juce::Component&>(paintTools) : sequenceRow;
+        row.setBounds(previewArea.withHeight(std::min(previewArea.getHeight(), toolRowHeight)));
         previewArea.removeFromTop(std::min(previewArea.getHeight(), toolRowHeight + toolRowGap));
     }
     pictureLayer.invalidate();
@@ -369,6 +372,14 @@ void ImagePanel::timerCallback()
     // A sequence shows the frame playing.
     const auto frames = snapshot.frames != nullptr ? static_cast<int>(snapshot.frames->grids.size()) : 0;
     const auto frame = juce::jlimit(0, std::max(0, frames - 1), plugin.editorFeed().playingFrame.load());
+    if (std::max(1, frames) != shownFrames)
+    {
+        shownFrames = std::max(1, frames);
+        resized();
+        requestRepaint();
+    }
+    if (frames > 1)
+        sequenceRow.showPlaying(frame, frames);
 
     if (snapshot.version == lastVersion && frame == lastFrame)
     {

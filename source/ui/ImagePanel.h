@@ -4,6 +4,7 @@
 #include "LooksMenu.h"
 #include "OpenFileDialog.h"
 #include "PaintToolRow.h"
+#include "SequenceRow.h"
 #include "image/Grid.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,6 +55,8 @@ public:
     // Left of LOOKS: turns the picture into a canvas of its cells, with the tool row above it.
     juce::TextButton paintButton{"PAINT"};
     PaintToolRow paintTools;
+    // Over a sequence of more than one frame, when not painting, in the tools' place.
+    SequenceRow sequenceRow;
     void setPainting(bool shouldPaint);
     bool isPainting() const { return paintButton.getToggleState(); }
     // The cell under a point of the panel, clamped to the canvas.
@@ -85,6 +88,7 @@ private:
     CachedLayer pictureLayer;
     int lastVersion = -1;
     int lastFrame = 0;
+    int shownFrames = 1;
     float lastScanPos = 0.0f;
     bool dragOver = false;
     juce::String errorText;
