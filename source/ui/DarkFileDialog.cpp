@@ -4,7 +4,7 @@
 
 DarkFileDialog::DarkFileDialog(juce::Component& owner, Placement placement, const juce::String& title,
                                const juce::File& folder, const juce::String& patterns,
-                               std::function<void(const juce::File&)> finished)
+                               std::function<void(const juce::Array<juce::File>&)> finished)
     : filter(patterns, {}, title),
       browser(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, folder,
               &filter, nullptr),
@@ -22,8 +22,11 @@ DarkFileDialog::DarkFileDialog(juce::Component& owner, Placement placement, cons
                                 if (safeBox == nullptr)
                                     return;
                                 safeBox->setVisible(false);
-                                const auto file = browser.getSelectedFile(0);
-                                finished(result != 0 && file.existsAsFile() ? file : juce::File());
+                                juce::Array<juce::File> files;
+                                for (int i = 0; result != 0 && i < browser.getNumSelectedFiles(); ++i)
+                                    if (const auto file = browser.getSelectedFile(i); file.existsAsFile())
+                                        files.add(file);
+                                finished(files);
                             }),
                         false);
 }

@@ -14,11 +14,12 @@ public:
         insideOwner, // a child of the owner, which needs no desktop
     };
 
-    // Shows the dialog in the owner's look; the owner must outlive this object. finished gets the file
-    // picked, or no file when the dialog was cancelled; the dialog is hidden by then.
+    // Shows the dialog in the owner's look; the owner must outlive this object. finished gets the files
+    // picked (one unless several may be), or none when the dialog was cancelled; the dialog is hidden by
+    // then.
     DarkFileDialog(juce::Component& owner, Placement placement, const juce::String& title,
                    const juce::File& folder, const juce::String& patterns,
-                   std::function<void(const juce::File&)> finished);
+                   std::function<void(const juce::Array<juce::File>&)> finished);
     ~DarkFileDialog();
 
     juce::FileChooserDialogBox& getDialogBox() { return box; }

@@ -548,8 +548,15 @@ bool ImagePanel::keyPressed(const juce::KeyPress& key)
 
 void ImagePanel::openFileChooser()
 {
-    dialog.open("Choose an image", juce::File(), "*.png;*.jpg;*.jpeg;*.gif",
-                [this](const juce::File& file) { loadFile(file); });
+    // Several pictures picked together make a sequence.
+    dialog.openSeveral("Choose an image", juce::File(), "*.png;*.jpg;*.jpeg;*.gif",
+                       [this](const juce::Array<juce::File>& files)
+                       {
+                           if (files.size() == 1)
+                               loadFile(files.getFirst());
+                           else
+                               showMessage(plugin.loadPictures(files));
+                       });
 }
 
 bool ImagePanel::isInterestedInFileDrag(const juce::StringArray& files)

@@ -21,12 +21,28 @@ OpenFileDialog::OpenFileDialog(juce::Component& ownerToUse) : owner(ownerToUse) 
 void OpenFileDialog::open(const juce::String& title, const juce::File& folder, const juce::String& patterns,
                           std::function<void(const juce::File&)> chosen)
 {
+    launch(title, folder, patterns, false,
+           [chosen = std::move(chosen)](const juce::Array<juce::File>& files) { chosen(files.getFirst()); });
+}
+
+void OpenFileDialog::openSeveral(const juce::String& title, const juce::File& folder,
+                                 const juce::String& patterns,
+                                 std::function<void(const juce::Array<juce::File>&)> chosen)
+{
+    launch(title, folder, patterns, true, std::move(chosen));
+}
+
+void OpenFileDialog::launch(const juce::String& title, const juce::File& folder, const juce::String& patterns,
+                            bool several, std::function<void(const juce::Array<juce::File>&)> chosen)
+{
     const juce::Component::SafePointer<juce::Component> safeOwner(&owner);
+    // JUCE's own dialog picks one file: with several allowed it no longer takes a typed path. Several
+    // pictures come from the desktop's dialog, or by dropping them.
     if (!juce::FileChooser::isPlatformDialogAvailable())
     {
         own = std::make_unique<DarkFileDialog>(
             owner, DarkFileDialog::Placement::ownWindow, title, folder, patterns,
-            [this, safeOwner, chosen = std::move(chosen)](const juce::File& file)
+            [this, safeOwner, chosen = std::move(chosen)](const juce::Array<juce::File>& files)
             {
                 if (safeOwner == nullptr)
                     return;
@@ -38,21 +54,25 @@ void OpenFileDialog::open(const juce::String& title, const juce::File& folder, c
                         if (safeOwner != nullptr)
                             own.reset();
                     });
-                if (file != juce::File())
-                    chosen(file);
+                if (!files.isEmpty())
+                    chosen(files);
             });
         return;
     }
 
     chooser = std::make_unique<juce::FileChooser>(title, folder, patterns, true);
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                             (several ? juce::FileBrowserComponent::canSelectMultipleItems : 0),
                          [safeOwner, chosen = std::move(chosen)](const juce::FileChooser& fileChooser)
                          {
                              if (safeOwner == nullptr)
                                  return;
                              repaintAfterClosing(*safeOwner);
-                             const auto file = fileChooser.getResult();
-                             if (file.existsAsFile())
-                                 chosen(file);
+                             juce::Array<juce::File> files;
+                             for (const auto& file : fileChooser.getResults())
+                                 if (file.existsAsFile())
+                                     files.add(file);
+                             if (!files.isEmpty())
+                                 chosen(files);
                          });
 }

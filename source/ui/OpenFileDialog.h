@@ -18,8 +18,14 @@ public:
     // Calls chosen with the file picked, unless the dialog was cancelled or the file does not exist.
     void open(const juce::String& title, const juce::File& folder, const juce::String& patterns,
               std::function<void(const juce::File&)> chosen);
+    // The same for one file or several picked together.
+    void openSeveral(const juce::String& title, const juce::File& folder, const juce::String& patterns,
+                     std::function<void(const juce::Array<juce::File>&)> chosen);
 
 private:
+    void launch(const juce::String& title, const juce::File& folder, const juce::String& patterns,
+                bool several, std::function<void(const juce::Array<juce::File>&)> chosen);
+
     juce::Component& owner;
     std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<DarkFileDialog> own;

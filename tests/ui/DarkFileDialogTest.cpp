@@ -29,7 +29,9 @@ protected:
         files.writeText("notes.txt", "not a picture");
         dialog = std::make_unique<DarkFileDialog>(editor, DarkFileDialog::Placement::insideOwner,
                                                   "Choose an image", files.folder, "*.png;*.jpg",
-                                                  [this](const juce::File& file) { picked.push_back(file); });
+                                                  [this](const juce::Array<juce::File>& files) {
+                                                      picked.insert(picked.end(), files.begin(), files.end());
+                                                  });
     }
 
     void TearDown() override
