@@ -23,7 +23,7 @@ int cyclesPerFrame(int mode) noexcept
     switch (mode)
     {
     case FrameSequencer::eachCycle:
-    case FrameSequencer::random:
+    case FrameSequencer::randomOrder:
         return 1;
     case FrameSequencer::everyTwoCycles:
         return 2;
@@ -72,7 +72,7 @@ int FrameSequencer::frameAt(double cycles, const Settings& s) noexcept
     {
         const auto step = static_cast<int64_t>(std::floor(cycles / per));
         lastCycles = cycles;
-        if (s.mode == random)
+        if (s.mode == randomOrder)
             return randomFrame(step, count);
         return static_cast<int>(((step % count) + count) % count);
     }

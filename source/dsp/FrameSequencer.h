@@ -15,7 +15,7 @@ public:
         eachCycle,
         everyTwoCycles,
         everyFourCycles,
-        random,
+        randomOrder,
         picked // by MIDI notes: holds the last picked frame
     };
     enum When : int

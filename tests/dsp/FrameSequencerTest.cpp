@@ -68,7 +68,8 @@ TEST(FrameSequencerTest, RandomRepeatsItselfAndNeverPlaysAFrameTwiceInARow)
             EXPECT_EQ(jumping.randomFrame(step, frames), walked[static_cast<size_t>(step)]) << step;
     }
     FrameSequencer sequencer;
-    EXPECT_EQ(sequencer.frameAt(7.5, sequenceOf(FrameSequencer::random, 5)), sequencer.randomFrame(7, 5));
+    EXPECT_EQ(sequencer.frameAt(7.5, sequenceOf(FrameSequencer::randomOrder, 5)),
+              sequencer.randomFrame(7, 5));
 }
 
 // A held or picked frame takes over when the switch says: at once, on the next beat, on the next cycle.
