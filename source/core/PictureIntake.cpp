@@ -5,7 +5,7 @@
 
 namespace
 {
-const juce::String unsupported = "Unsupported image. Use PNG, JPEG or GIF.";
+const juce::String intakeUnsupported = "Unsupported image. Use PNG, JPEG or GIF.";
 } // namespace
 
 juce::String PictureIntake::decode(const juce::MemoryBlock& bytes, const juce::String& name)
@@ -29,12 +29,12 @@ juce::String PictureIntake::decode(const std::vector<Saved>& newPictures)
         const auto frames = ImageEngine::decodePictureFrames(picture.bytes.getData(), picture.bytes.getSize(),
                                                              static_cast<size_t>(maxFrames));
         if (frames.empty())
-            return newPictures.size() > 1 ? picture.name + ": " + unsupported : unsupported;
+            return newPictures.size() > 1 ? picture.name + ": " + intakeUnsupported : intakeUnsupported;
         for (const auto& frame : frames)
             decoded.push_back(std::make_shared<const ImageEngine::Grid>(ImageEngine::makeGrid(frame)));
     }
     if (decoded.empty())
-        return unsupported;
+        return intakeUnsupported;
     if (decoded.size() > static_cast<size_t>(maxFrames))
         return "A sequence holds at most " + juce::String(maxFrames) + " frames; these pictures make " +
                juce::String(static_cast<int>(decoded.size())) + ".";

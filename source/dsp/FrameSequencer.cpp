@@ -5,11 +5,11 @@
 
 namespace
 {
-constexpr uint64_t randomSeed = 0x7e55a21e5eedull;
+constexpr uint64_t sequencerRandomSeed = 0x7e55a21e5eedull;
 // Where Random starts over: far beyond any song, and it bounds the walk after a jump.
-constexpr int64_t randomPeriod = 1 << 16;
+constexpr int64_t sequencerRandomPeriod = 1 << 16;
 
-uint64_t mixed(uint64_t x) noexcept
+uint64_t sequencerMixed(uint64_t x) noexcept
 {
     // splitmix64's finaliser: every bit of the step reaches every bit of the result.
     x += 0x9e3779b97f4a7c15ull;
@@ -18,7 +18,7 @@ uint64_t mixed(uint64_t x) noexcept
     return x ^ (x >> 31);
 }
 
-int cyclesPerFrame(int mode) noexcept
+int sequencerCyclesPerFrame(int mode) noexcept
 {
     switch (mode)
     {
@@ -47,19 +47,21 @@ int FrameSequencer::randomFrame(int64_t step, int frameCount) noexcept
 {
     if (frameCount <= 1)
         return 0;
-    step = ((step % randomPeriod) + randomPeriod) % randomPeriod;
+    step = ((step % sequencerRandomPeriod) + sequencerRandomPeriod) % sequencerRandomPeriod;
     if (frameCount != randomCount || step < randomStep)
     {
         randomCount = frameCount;
         randomStep = 0;
-        randomValue = static_cast<int>(mixed(randomSeed) % static_cast<uint64_t>(frameCount));
+        randomValue =
+            static_cast<int>(sequencerMixed(sequencerRandomSeed) % static_cast<uint64_t>(frameCount));
     }
     const auto others = static_cast<uint64_t>(frameCount - 1);
     while (randomStep < step)
     {
         ++randomStep;
         const auto skip =
-            1 + static_cast<int>(mixed(randomSeed ^ static_cast<uint64_t>(randomStep)) % others);
+            1 + static_cast<int>(sequencerMixed(sequencerRandomSeed ^ static_cast<uint64_t>(randomStep)) %
+                                 others);
         randomValue = (randomValue + skip) % frameCount;
     }
     return randomValue;
@@ -68,7 +70,7 @@ int FrameSequencer::randomFrame(int64_t step, int frameCount) noexcept
 int FrameSequencer::frameAt(double cycles, const Settings& s) noexcept
 {
     const auto count = std::max(1, s.frameCount);
-    if (const auto per = cyclesPerFrame(s.mode); per > 0)
+    if (const auto per = sequencerCyclesPerFrame(s.mode); per > 0)
     {
         const auto step = static_cast<int64_t>(std::floor(cycles / per));
         lastCycles = cycles;
@@ -118,7 +120,7 @@ double FrameSequencer::nextChangeAfter(double cycles, const Settings& s) const n
 {
     if (s.frameCount <= 1)
         return never;
-    if (const auto per = cyclesPerFrame(s.mode); per > 0)
+    if (const auto per = sequencerCyclesPerFrame(s.mode); per > 0)
         return (std::floor(cycles / per) + 1.0) * per;
     return pending >= 0 && pendingAt > cycles ? pendingAt : never;
 }

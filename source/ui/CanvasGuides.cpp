@@ -10,14 +10,14 @@ namespace CanvasGuides
 {
 namespace
 {
-constexpr double beatsPerBar = 4.0;
-constexpr double fallbackRate = 48000.0; // before a host has said: where most sessions run
-const juce::Colour frequencyColour{0xff4dd0e1u};
+constexpr double guideBeatsPerBar = 4.0;
+constexpr double guideFallbackRate = 48000.0; // before a host has said: where most sessions run
+const juce::Colour guideFrequencyColour{0xff4dd0e1u};
 } // namespace
 
 float rowY(juce::Rectangle<float> canvas, double frequencyHz, double sampleRate)
 {
-    const MaskRowAxis axis(sampleRate > 0.0 ? sampleRate : fallbackRate);
+    const MaskRowAxis axis(sampleRate > 0.0 ? sampleRate : guideFallbackRate);
     return canvas.getY() + canvas.getHeight() * static_cast<float>(1.0 - axis.positionOf(frequencyHz));
 }
 
@@ -26,7 +26,7 @@ void draw(juce::Graphics& g, juce::Rectangle<float> canvas, double beatsPerCycle
     const auto beats = static_cast<int>(std::lround(beatsPerCycle));
     for (int beat = 1; beat < beats; ++beat)
     {
-        const auto bar = std::fmod(static_cast<double>(beat), beatsPerBar) == 0.0;
+        const auto bar = std::fmod(static_cast<double>(beat), guideBeatsPerBar) == 0.0;
         const auto x =
             canvas.getX() + canvas.getWidth() * static_cast<float>(beat) / static_cast<float>(beats);
         g.setColour(Palette::withAlphaByte(Palette::white, bar ? 0x80 : 0x38));
@@ -39,14 +39,14 @@ void draw(juce::Graphics& g, juce::Rectangle<float> canvas, double beatsPerCycle
          {std::pair{100.0, "100 Hz"}, std::pair{1000.0, "1 kHz"}, std::pair{10000.0, "10 kHz"}})
     {
         const auto y = rowY(canvas, hz, sampleRate);
-        g.setColour(Palette::withAlphaByte(frequencyColour, 0x70));
+        g.setColour(Palette::withAlphaByte(guideFrequencyColour, 0x70));
         g.fillRect(canvas.getX(), y - 0.5f, canvas.getWidth(), 1.0f);
         // On a dark tab of its own, so it reads over any cells.
         const auto width = uiTextWidth(font, text) + 8.0f;
         const juce::Rectangle<float> tab(canvas.getX() + 4.0f, y - 13.0f, width, 12.0f);
         g.setColour(Palette::withAlphaByte(Palette::background, 0xd0));
         g.fillRoundedRectangle(tab, 2.0f);
-        g.setColour(frequencyColour);
+        g.setColour(guideFrequencyColour);
         g.drawText(text, tab, juce::Justification::centred, false);
     }
 }

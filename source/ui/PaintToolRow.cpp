@@ -5,19 +5,19 @@
 
 namespace
 {
-constexpr int shapeRadioGroup = 0x7041;
-constexpr int groupGap = 6;
-constexpr int swatchSide = 16;
-constexpr int swatchGap = 3;
-constexpr int arrowSide = 22;
-constexpr int sizeWidth = 50;
-constexpr int repeatWidth = 96;
-constexpr int repeatMinimum = 74;
-constexpr int intensityWidth = 60;
-constexpr int intensityMinimum = 36;
+constexpr int toolShapeRadioGroup = 0x7041;
+constexpr int toolGroupGap = 6;
+constexpr int toolSwatchSide = 16;
+constexpr int toolSwatchGap = 3;
+constexpr int toolArrowSide = 22;
+constexpr int toolSizeWidth = 50;
+constexpr int toolRepeatWidth = 96;
+constexpr int toolRepeatMinimum = 74;
+constexpr int toolIntensityWidth = 60;
+constexpr int toolIntensityMinimum = 36;
 
 // A curved arrow turning back to the left; mirrored, it points forward.
-juce::Path arrow(bool back)
+juce::Path toolArrow(bool back)
 {
     juce::Path arc;
     arc.addCentredArc(10.0f, 11.0f, 6.0f, 6.0f, 0.0f, -2.0f, 1.6f, true);
@@ -31,12 +31,13 @@ juce::Path arrow(bool back)
 }
 
 // Each ink in the colour it paints at full intensity; the order of PaintInk.
-const std::array<std::pair<const char*, juce::Colour>, 4> inks{{{"Left (red)", juce::Colour(0xffff3b30u)},
-                                                                {"Right (blue)", juce::Colour(0xff2f6bffu)},
-                                                                {"Both (green)", juce::Colour(0xff34d058u)},
-                                                                {"All (white)", juce::Colour(0xffffffffu)}}};
+const std::array<std::pair<const char*, juce::Colour>, 4> toolInks{
+    {{"Left (red)", juce::Colour(0xffff3b30u)},
+     {"Right (blue)", juce::Colour(0xff2f6bffu)},
+     {"Both (green)", juce::Colour(0xff34d058u)},
+     {"All (white)", juce::Colour(0xffffffffu)}}};
 
-int textWidth(const juce::String& text)
+int toolTextWidth(const juce::String& text)
 {
     // The look and feel's button font, with its 6 px inset on each side.
     return static_cast<int>(std::ceil(uiTextWidth(makeUiFont(11.0f, juce::Font::bold), text))) + 14;
@@ -57,7 +58,7 @@ PaintToolRow::PaintToolRow()
         button.setTooltip(shapeTips[i]);
         button.setComponentID("pill");
         button.setClickingTogglesState(true);
-        button.setRadioGroupId(shapeRadioGroup);
+        button.setRadioGroupId(toolShapeRadioGroup);
         addAndMakeVisible(button);
     }
     shapeButtons[0].setToggleState(true, juce::dontSendNotification);
@@ -67,15 +68,15 @@ PaintToolRow::PaintToolRow()
     sizeBox.setTooltip("Brush size in cells");
     addAndMakeVisible(sizeBox);
 
-    for (size_t i = 0; i < inks.size(); ++i)
+    for (size_t i = 0; i < toolInks.size(); ++i)
     {
-        const auto colour = inks[i].second;
+        const auto colour = toolInks[i].second;
         auto* swatch =
-            inkButtons.add(new juce::ShapeButton(inks[i].first, colour, colour.brighter(0.2f), colour));
+            inkButtons.add(new juce::ShapeButton(toolInks[i].first, colour, colour.brighter(0.2f), colour));
         juce::Path square;
         square.addRoundedRectangle(0.0f, 0.0f, 10.0f, 10.0f, 2.0f);
         swatch->setShape(square, false, true, false);
-        swatch->setTooltip(juce::String("Ink: ") + inks[i].first);
+        swatch->setTooltip(juce::String("Ink: ") + toolInks[i].first);
         const auto index = static_cast<int>(i);
         swatch->onClick = [this, index]
         {
@@ -116,8 +117,8 @@ PaintToolRow::PaintToolRow()
         button->setTooltip(tip);
         addAndMakeVisible(*button);
     }
-    undoButton.setShape(arrow(true), false, true, false);
-    redoButton.setShape(arrow(false), false, true, false);
+    undoButton.setShape(toolArrow(true), false, true, false);
+    redoButton.setShape(toolArrow(false), false, true, false);
     // Each command calls whatever the owner set at the time of the click.
     const std::pair<juce::Button*, std::function<void()> PaintToolRow::*> calls[]{
         {&clearButton, &PaintToolRow::onClear},
@@ -165,16 +166,17 @@ void PaintToolRow::resized()
     const auto h = getHeight();
     int natural = 0;
     for (const auto& button : shapeButtons)
-        natural += textWidth(button.getButtonText()) + 2;
-    natural += groupGap - 2 + sizeWidth + groupGap + 4 * swatchSide + 3 * swatchGap + groupGap +
-               intensityWidth + groupGap + repeatWidth + groupGap + textWidth(mirrorButton.getButtonText()) +
-               groupGap;
+        natural += toolTextWidth(button.getButtonText()) + 2;
+    natural += toolGroupGap - 2 + toolSizeWidth + toolGroupGap + 4 * toolSwatchSide + 3 * toolSwatchGap +
+               toolGroupGap + toolIntensityWidth + toolGroupGap + toolRepeatWidth + toolGroupGap +
+               toolTextWidth(mirrorButton.getButtonText()) + toolGroupGap;
     for (auto* button : {&clearButton, &invertButton, &newButton})
-        natural += textWidth(button->getButtonText()) + 2;
-    natural += groupGap - 2 + 2 * arrowSide + 2;
+        natural += toolTextWidth(button->getButtonText()) + 2;
+    natural += toolGroupGap - 2 + 2 * toolArrowSide + 2;
     const auto shortBy = std::max(0, natural - getWidth());
-    const auto intensity = std::max(intensityMinimum, intensityWidth - shortBy / 2);
-    const auto repeat = std::max(repeatMinimum, repeatWidth - (shortBy - (intensityWidth - intensity)));
+    const auto intensity = std::max(toolIntensityMinimum, toolIntensityWidth - shortBy / 2);
+    const auto repeat =
+        std::max(toolRepeatMinimum, toolRepeatWidth - (shortBy - (toolIntensityWidth - intensity)));
 
     auto x = 0;
     const auto place = [&x, h, this](juce::Component& c, int width, int gapAfter, int height)
@@ -184,18 +186,19 @@ void PaintToolRow::resized()
         x += w + gapAfter;
     };
     for (size_t i = 0; i < shapeButtons.size(); ++i)
-        place(shapeButtons[i], textWidth(shapeButtons[i].getButtonText()),
-              i + 1 == shapeButtons.size() ? groupGap : 2, h);
-    place(sizeBox, sizeWidth, groupGap, h);
+        place(shapeButtons[i], toolTextWidth(shapeButtons[i].getButtonText()),
+              i + 1 == shapeButtons.size() ? toolGroupGap : 2, h);
+    place(sizeBox, toolSizeWidth, toolGroupGap, h);
     for (int i = 0; i < inkButtons.size(); ++i)
-        place(*inkButtons[i], swatchSide, i + 1 == inkButtons.size() ? groupGap : swatchGap, swatchSide);
-    place(intensitySlider, intensity, groupGap, h);
-    place(repeatBox, repeat, groupGap, h);
-    place(mirrorButton, textWidth(mirrorButton.getButtonText()), groupGap, h);
+        place(*inkButtons[i], toolSwatchSide, i + 1 == inkButtons.size() ? toolGroupGap : toolSwatchGap,
+              toolSwatchSide);
+    place(intensitySlider, intensity, toolGroupGap, h);
+    place(repeatBox, repeat, toolGroupGap, h);
+    place(mirrorButton, toolTextWidth(mirrorButton.getButtonText()), toolGroupGap, h);
     for (auto* button : {&clearButton, &invertButton, &newButton})
-        place(*button, textWidth(button->getButtonText()), button == &newButton ? groupGap : 2, h);
-    place(undoButton, arrowSide, 2, h);
-    place(redoButton, arrowSide, 0, h);
+        place(*button, toolTextWidth(button->getButtonText()), button == &newButton ? toolGroupGap : 2, h);
+    place(undoButton, toolArrowSide, 2, h);
+    place(redoButton, toolArrowSide, 0, h);
 }
 
 void PaintToolRow::paintOverChildren(juce::Graphics& g)

@@ -6,12 +6,12 @@
 
 namespace
 {
-constexpr int advanceWidth = 130;
-constexpr int frameWidth = 120;
-constexpr int switchWidth = 110;
-constexpr int gap = 8;
+constexpr int rowAdvanceWidth = 130;
+constexpr int rowFrameWidth = 120;
+constexpr int rowSwitchWidth = 110;
+constexpr int rowSequenceGap = 8;
 
-juce::RangedAudioParameter& parameterOf(juce::AudioProcessorValueTreeState& state, Param::Index index)
+juce::RangedAudioParameter& rowParameterOf(juce::AudioProcessorValueTreeState& state, Param::Index index)
 {
     auto* parameter = state.getParameter(parameterId(index));
     jassert(parameter != nullptr);
@@ -24,8 +24,8 @@ SequenceRow::SequenceRow(juce::AudioProcessorValueTreeState& state)
     advanceBox.addItemList(choiceTexts(Param::advance), 1);
     advanceBox.setTooltip("Advance: how the frames move on; MIDI notes from C3 up pick them");
     addAndMakeVisible(advanceBox);
-    advanceAttachment =
-        std::make_unique<juce::ComboBoxParameterAttachment>(parameterOf(state, Param::advance), advanceBox);
+    advanceAttachment = std::make_unique<juce::ComboBoxParameterAttachment>(
+        rowParameterOf(state, Param::advance), advanceBox);
 
     frameSlider.setSliderStyle(juce::Slider::LinearHorizontal);
     frameSlider.setTextBoxStyle(juce::Slider::TextBoxLeft, false, 30, 22);
@@ -33,13 +33,13 @@ SequenceRow::SequenceRow(juce::AudioProcessorValueTreeState& state)
     frameSlider.setTooltip("Frame: the frame Hold plays");
     addAndMakeVisible(frameSlider);
     frameAttachment =
-        std::make_unique<juce::SliderParameterAttachment>(parameterOf(state, Param::frame), frameSlider);
+        std::make_unique<juce::SliderParameterAttachment>(rowParameterOf(state, Param::frame), frameSlider);
 
     switchBox.addItemList(choiceTexts(Param::frameSwitch), 1);
     switchBox.setTooltip("Switch: when a newly chosen frame takes over");
     addAndMakeVisible(switchBox);
     switchAttachment = std::make_unique<juce::ComboBoxParameterAttachment>(
-        parameterOf(state, Param::frameSwitch), switchBox);
+        rowParameterOf(state, Param::frameSwitch), switchBox);
 
     playingLabel.setFont(makeUiFont(11.0f, juce::Font::bold));
     playingLabel.setJustificationType(juce::Justification::centredRight);
@@ -60,10 +60,10 @@ void SequenceRow::resized()
     const auto take = [&area](juce::Component& c, int width)
     {
         c.setBounds(area.removeFromLeft(std::min(width, area.getWidth())));
-        area.removeFromLeft(std::min(gap, area.getWidth()));
+        area.removeFromLeft(std::min(rowSequenceGap, area.getWidth()));
     };
-    take(advanceBox, advanceWidth);
-    take(frameSlider, frameWidth);
-    take(switchBox, switchWidth);
+    take(advanceBox, rowAdvanceWidth);
+    take(frameSlider, rowFrameWidth);
+    take(switchBox, rowSwitchWidth);
     playingLabel.setBounds(area);
 }
