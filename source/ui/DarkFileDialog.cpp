@@ -15,7 +15,8 @@ DarkFileDialog::DarkFileDialog(juce::Component& owner, Placement placement, cons
     box.centreWithDefaultSize(&owner);
     // The answer comes after the modal state ends, when this object may be gone.
     const juce::Component::SafePointer<juce::FileChooserDialogBox> safeBox(&box);
-    box.enterModalState(true,
+    // Only a dialog on the screen can take the keyboard.
+    box.enterModalState(owner.isShowing() || placement == Placement::ownWindow,
                         juce::ModalCallbackFunction::create(
                             [this, safeBox, finished = std::move(finished)](int result)
                             {

@@ -488,7 +488,8 @@ void ImagePanel::mouseDown(const juce::MouseEvent& event)
 {
     if (!isPainting() || !previewArea.contains(event.getPosition()))
         return;
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus(); // for the undo keys
     if (!plugin.paintSession().canPaint())
     {
         showMessage("A sequence's frames cannot be painted yet: load a single picture to paint.");

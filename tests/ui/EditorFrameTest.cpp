@@ -213,6 +213,9 @@ TEST_F(EditorFrameTest, ValuesShowInsideTheEditorWhereTheHandIs)
     {
         for (auto* child : parent.getChildren())
         {
+            // Rows that show only in some modes (the paint tools, a sequence's controls) are left out.
+            if (!child->isVisible())
+                continue;
             if (auto* slider = dynamic_cast<juce::Slider*>(child))
                 sliders.push_back(slider);
             collect(*child);
