@@ -213,10 +213,10 @@ TEST_F(EditorFrameTest, ValuesShowInsideTheEditorWhereTheHandIs)
     {
         for (auto* child : parent.getChildren())
         {
-            // Rows that show only in some modes (the paint tools, a sequence's controls) are left out.
-            if (!child->isVisible())
-                continue;
-            if (auto* slider = dynamic_cast<juce::Slider*>(child))
+            // Rows that show only in some modes (the paint tools, a sequence's controls) are not laid out
+            // until then: they have no size to drag in.
+            if (auto* slider = dynamic_cast<juce::Slider*>(child);
+                slider != nullptr && !slider->getBounds().isEmpty())
                 sliders.push_back(slider);
             collect(*child);
         }
