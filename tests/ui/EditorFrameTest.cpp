@@ -2,6 +2,8 @@
 #include "support/ImageComparison.h"
 #include "support/TestSupport.h"
 #include "UiTestSupport.h"
+#include "ui/PaintToolRow.h"
+#include "ui/SequenceRow.h"
 #include "ui/TessarineEditor.h"
 
 #include <gtest/gtest.h>
@@ -215,8 +217,9 @@ TEST_F(EditorFrameTest, ValuesShowInsideTheEditorWhereTheHandIs)
         {
             // Rows that show only in some modes (the paint tools, a sequence's controls) are not laid out
             // until then: they have no size to drag in.
-            if (auto* slider = dynamic_cast<juce::Slider*>(child);
-                slider != nullptr && !slider->getBounds().isEmpty())
+            if (dynamic_cast<PaintToolRow*>(child) != nullptr || dynamic_cast<SequenceRow*>(child) != nullptr)
+                continue;
+            if (auto* slider = dynamic_cast<juce::Slider*>(child))
                 sliders.push_back(slider);
             collect(*child);
         }
