@@ -18,7 +18,7 @@ done
 [ -x "$app" ] || fail "no Standalone app at $app"
 
 if [ -z "${TESSARINE_IN_XVFB:-}" ]; then
-    TESSARINE_IN_XVFB=1 exec timeout -k 5 120 xvfb-run -a -s "-screen 0 1600x1200x24" "$(readlink -f "$0")" "$@"
+    TESSARINE_IN_XVFB=1 exec timeout -k 5 180 xvfb-run -a -s "-screen 0 1600x1200x24" "$(readlink -f "$0")" "$@"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessarine-paint.XXXXXX")
@@ -29,7 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-HOME="$work" timeout -k 5 100 "$app" >"$work/app.log" 2>&1 &
+HOME="$work" timeout -k 5 170 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tessarine$' | head -1)
 [ -n "$window" ] || fail "no window named Tessarine appeared"
@@ -41,6 +41,17 @@ shoot() { # name
     import -window root "$work/screen.png" || fail "screenshot failed"
     [ -n "$shot_out" ] && cp "$work/screen.png" "${shot_out%.png}-$1.png"
     return 0
+}
+
+# Screenshots until the pixel shows the colour, for up to 20 s: a checked build draws slowly.
+shows() { # name x y r g b
+    local _
+    for _ in $(seq 20); do
+        shoot "$1"
+        near "$(pixel "$2" "$3")" "$4" "$5" "$6" 8 && return 0
+        sleep 1
+    done
+    return 1
 }
 
 # Saves the current state as a look, from the keyboard: LOOKS, "Save look..." (third from the menu's end).
@@ -65,7 +76,7 @@ save_look "Before Paint"
 # PAINT sits left of LOOKS; in paint mode the canvas is the picture area under the tool row.
 read -r px py <<<"$(design_point 608 117)"
 xdotool mousemove --sync "$px" "$py" click 1
-sleep 1
+sleep 3
 canvas_point() { # column row -> "x y": the centre of a cell
     design_point "$(awk -v c="$1" 'BEGIN { print 26 + (c + 0.5) * 687 / 160 }')" \
         "$(awk -v r="$2" 'BEGIN { print 162 + (r + 0.5) * 198 / 120 }')"
@@ -78,22 +89,16 @@ for column in $(seq 30 10 140); do
     xdotool mousemove --sync "$mx" "$my"
 done
 xdotool mouseup 1
-sleep 1
-shoot painted
 read -r ax ay <<<"$(canvas_point 80 60)"
 read -r bx by <<<"$(canvas_point 80 30)"
-near "$(pixel "$ax" "$ay")" 255 255 255 8 || fail "the dragged cells are not white on screen: $(pixel "$ax" "$ay")"
+shows painted "$ax" "$ay" 255 255 255 || fail "the dragged cells are not white on screen: $(pixel "$ax" "$ay")"
 near "$(pixel "$bx" "$by")" 0 0 0 8 || fail "a cell away from the drag is not black: $(pixel "$bx" "$by")"
 echo "a drag across the canvas painted it"
 
 xdotool key ctrl+z
-sleep 1
-shoot undone
-near "$(pixel "$ax" "$ay")" 0 0 0 8 || fail "Ctrl+Z did not undo the stroke: $(pixel "$ax" "$ay")"
+shows undone "$ax" "$ay" 0 0 0 || fail "Ctrl+Z did not undo the stroke: $(pixel "$ax" "$ay")"
 xdotool key ctrl+shift+z
-sleep 1
-shoot redone
-near "$(pixel "$ax" "$ay")" 255 255 255 8 || fail "Ctrl+Shift+Z did not redo the stroke: $(pixel "$ax" "$ay")"
+shows redone "$ax" "$ay" 255 255 255 || fail "Ctrl+Shift+Z did not redo the stroke: $(pixel "$ax" "$ay")"
 echo "Ctrl+Z and Ctrl+Shift+Z undid and redid it"
 
 save_look "After Paint"
