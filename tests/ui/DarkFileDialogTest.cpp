@@ -133,15 +133,25 @@ TEST_F(DarkFileDialogTest, EveryColumnOfARowReads)
     }
 }
 
+// The list box's model: JUCE 8 renamed the accessor; whichever this JUCE has is taken.
+template <typename List> auto modelOfList(List& list) -> decltype(list.getListBoxModel())
+{
+    return list.getListBoxModel();
+}
+template <typename List, typename... Older> juce::ListBoxModel* modelOfList(List& list, Older...)
+{
+    return list.getModel();
+}
+
 // The list offers what the patterns let through, and nothing is picked while the dialog is open.
 TEST_F(DarkFileDialogTest, TheListShowsOnlyThePictures)
 {
     auto* list = fileList();
     ASSERT_NE(list, nullptr);
-    for (int i = 0; i < 250 && list->getModel()->getNumRows() < 1; ++i)
+    for (int i = 0; i < 250 && modelOfList(*list)->getNumRows() < 1; ++i)
         juce::Thread::sleep(20);
     juce::Thread::sleep(100);
-    EXPECT_EQ(list->getModel()->getNumRows(), 1);
+    EXPECT_EQ(modelOfList(*list)->getNumRows(), 1);
     EXPECT_TRUE(picked.empty());
 }
 } // namespace
