@@ -263,8 +263,9 @@ TEST_F(PresetPanelTest, EveryKnobShowsItsValueUnderItsDial)
 
             const auto strip = value->getBounds() + knob->slider.getPosition() + knob->getPosition();
             EXPECT_TRUE(juce::Rectangle<int>(0, 0, panel->getWidth(), panel->getHeight()).contains(strip));
-            EXPECT_GT(countPixels(image, strip, [](juce::Colour px) { return px.getBrightness() > 0.6f; }),
-                      10)
+            // A single thin digit ("4") has few fully lit pixels, fewer under JUCE 8's text rendering; an
+            // empty strip has none.
+            EXPECT_GT(countPixels(image, strip, [](juce::Colour px) { return px.getBrightness() > 0.4f; }), 3)
                 << "the value is not drawn";
             EXPECT_FALSE(panel->getCaptionArea(m.half).intersects(knob->getBounds()));
         }
