@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Loads the built LV2 bundle in hosts we did not write: lilv's lv2info inspects it, jalv runs it inside a
 # private dummy JACK server, and jack_rec records what goes in and what comes out.
-# Usage: lv2_host_test.sh BUNDLE_DIR PLUGIN_URI
+# Usage: lv2_host_test.sh BUNDLE_DIR PLUGIN_URI CLI
 set -uo pipefail
 
 bundle=${1:?bundle directory}
 uri=${2:?plugin URI}
+cli=${3:?the tessarine command line, which writes the state of the second run}
 
 rate=48000
 period=512
@@ -17,7 +18,7 @@ fail() {
     exit 1
 }
 
-for tool in lv2info jalv jackd jack_wait jack_lsp jack_connect jack_rec jack_metro jack_simple_client jack_midiseq sox timeout awk; do
+for tool in lv2info jalv jackd jack_wait jack_lsp jack_connect jack_rec jack_metro jack_simple_client jack_midiseq sox timeout awk python3; do
     command -v "$tool" >/dev/null || fail "'$tool' is not installed (scripts/install-deps installs lilv-utils, jalv, jackd2, sox)"
 done
 [ -f "$bundle/manifest.ttl" ] || fail "no LV2 bundle at $bundle (build the Tessarine_LV2 target)"
@@ -125,7 +126,8 @@ reported_latency() {
     timeout 10 jack_lsp -l tessarine:audio_out_1 2>/dev/null \
         | awk '/playback latency/ { print $6; exit }'
 }
-wait_for 30 test "$(reported_latency)" = "$expected_latency" \
+latency_arrived() { test "$(reported_latency)" = "$expected_latency"; }
+wait_for 30 latency_arrived \
     || { show_logs jalv.log; fail "JACK got latency '$(reported_latency)' from jalv, expected $expected_latency"; }
 echo "jalv: plug-in running, latency $expected_latency samples reported to JACK"
 
@@ -207,4 +209,45 @@ if [ "$failures" -ne 0 ]; then
     show_logs jalv.log jackd.log rec.log
     fail "$failures channel(s) did not come out as the delayed input"
 fi
-echo "PASS: jalv ran $uri as a pure delay of $expected_latency samples"
+
+# A project saved with Resolution at Ultra: jalv restores the state into a second instance, whose latency port
+# follows and reaches JACK. (jalv's console sets only ports, not the plug-in's parameters, so a state is how
+# this host changes the choice.)
+ultra_latency=$((8192 + rate / 1000))
+state_dir="$work/ultra-state"
+mkdir -p "$state_dir"
+"$cli" state save --set resolution=Ultra --out "$work/ultra.tss" || fail "the command line could not save a state"
+# JUCE's own base64 (MemoryBlock::toBase64Encoding): the size, a dot, then 6 bits a character, low first.
+encoded=$(python3 - "$work/ultra.tss" <<'ENCODE'
+import sys
+data = open(sys.argv[1], "rb").read()
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+chars = []
+for i in range(0, len(data), 3):
+    v = int.from_bytes(data[i:i + 3], "little")
+    chars += [table[(v >> shift) & 63] for shift in (0, 6, 12, 18)]
+print(f"{len(data)}.{''.join(chars[:(len(data) * 8 + 5) // 6])}")
+ENCODE
+)
+cat >"$state_dir/manifest.ttl" <<TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+<state.ttl> a pset:Preset ; lv2:appliesTo <$uri> ; rdfs:seeAlso <state.ttl> .
+TTL
+cat >"$state_dir/state.ttl" <<TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+<> a pset:Preset ; lv2:appliesTo <$uri> ; state:state [ <$uri:StateString> "$encoded" ] .
+TTL
+timeout -k 3 60 jalv -x -n tessarine-ultra -l "$state_dir" "$uri" <"$work/jalv.in" >"$work/jalv-ultra.log" 2>&1 &
+client_pids+=($!)
+ultra_latency_reported() {
+    timeout 10 jack_lsp -l tessarine-ultra:audio_out_1 2>/dev/null | awk '/playback latency/ { print $6; exit }'
+}
+ultra_latency_arrived() { test "$(ultra_latency_reported)" = "$ultra_latency"; }
+wait_for 30 ultra_latency_arrived \
+    || { show_logs jalv-ultra.log; fail "a state at Ultra gave JACK latency '$(ultra_latency_reported)', expected $ultra_latency"; }
+echo "jalv: a state with Resolution Ultra restored, latency $ultra_latency samples reported to JACK"
+echo "PASS: jalv ran $uri as a pure delay of $expected_latency samples, and at Ultra reported $ultra_latency"
