@@ -1,5 +1,10 @@
 #include "PaintSession.h"
 
+#include "image/GridConversion.h"
+
+#include <algorithm>
+#include <numeric>
+
 PaintSession::PaintSession(PictureIntake& pictureToPaint, std::function<void()> onPictureChanged)
     : picture(pictureToPaint), pictureChanged(std::move(onPictureChanged))
 {
@@ -15,14 +20,29 @@ juce::String PaintSession::paintedName(const juce::String& originalName, bool is
     return originalName + suffix;
 }
 
+void PaintSession::setFrame(int frame)
+{
+    chosenFrame = std::max(0, frame);
+}
+
 ImageEngine::PaintCanvas& PaintSession::follow()
 {
+    // Frames of one animated file are painted as pictures of their own.
+    if (picture.frameCount() > 1 && !picture.framesStandAlone())
+    {
+        std::vector<int> order(static_cast<size_t>(picture.frameCount()));
+        std::iota(order.begin(), order.end(), 0);
+        if (picture.decode(picture.arranged(order)).isEmpty() && pictureChanged != nullptr)
+            pictureChanged();
+    }
     const auto decodes = picture.decodeCount();
-    if (!cells.has_value() || decodes != decodesSeen)
+    const auto frame = std::min(chosenFrame, std::max(0, picture.frameCount() - 1));
+    if (!cells.has_value() || decodes != decodesSeen || frame != frameSeen)
     {
         decodesSeen = decodes;
-        original = picture.saved();
-        originalGrid = picture.grid();
+        frameSeen = frame;
+        original = picture.saved(frame);
+        originalGrid = picture.grid(frame);
         cells.emplace(originalGrid != nullptr ? *originalGrid : ImageEngine::Grid{});
         ++changes;
     }
@@ -35,22 +55,14 @@ void PaintSession::publish()
     bool taken = false;
     if (canvas.isOriginal())
     {
-        taken = picture.takeUnpainted(decodesSeen, originalGrid, original);
+        taken = picture.takeUnpainted(decodesSeen, frameSeen, originalGrid, original);
     }
     else
     {
-        juce::Image image(juce::Image::RGB, canvas.width(), canvas.height(), false);
-        {
-            const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
-            for (int y = 0; y < canvas.height(); ++y)
-                for (int x = 0; x < canvas.width(); ++x)
-                {
-                    const auto& cell = canvas.at(x, y);
-                    pixels.setPixelColour(x, y, juce::Colour(cell.red, cell.green, cell.blue));
-                }
-        }
-        taken = picture.takePainted(decodesSeen, std::make_shared<const ImageEngine::Grid>(canvas.toGrid()),
-                                    image, paintedName(original.name, canvas.isNew()));
+        auto grid = std::make_shared<const ImageEngine::Grid>(canvas.toGrid());
+        const auto image = ImageEngine::makeCellsImage(*grid);
+        taken = picture.takePainted(decodesSeen, frameSeen, std::move(grid), image,
+                                    paintedName(original.name, canvas.isNew()));
     }
     ++changes;
     if (taken && pictureChanged != nullptr)

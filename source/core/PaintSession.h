@@ -8,7 +8,7 @@
 
 // Painting on the loaded picture, for one plug-in instance: the canvas with its undo steps, and every change
 // handed to the picture intake so the mask is rebuilt while the stroke goes on. A picture loaded or restored
-// from elsewhere starts painting over from it. Message thread only.
+// from elsewhere, or another frame of a sequence chosen, starts painting over from it. Message thread only.
 class PaintSession
 {
 public:
@@ -27,8 +27,9 @@ public:
     void redo();
     bool canUndo();
     bool canRedo();
-    // A sequence's frames are not painted: strokes on one change nothing.
-    bool canPaint() const { return picture.frameCount() <= 1; }
+    // The frame strokes go to, the first unless told; past a sequence's last, its last.
+    void setFrame(int frame);
+    int frame() const { return chosenFrame; }
 
     // Counts the changes, so a view knows when to redraw.
     int changeCount() const { return changes; }
@@ -49,6 +50,8 @@ private:
     std::function<void()> pictureChanged;
     std::optional<ImageEngine::PaintCanvas> cells;
     int decodesSeen = -1;
+    int chosenFrame = 0;
+    int frameSeen = 0;
     PictureIntake::Saved original;
     PictureIntake::GridPtr originalGrid;
     int changes = 0;

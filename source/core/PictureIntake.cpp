@@ -47,10 +47,10 @@ juce::String PictureIntake::decode(const std::vector<Saved>& newPictures)
     return {};
 }
 
-PictureIntake::GridPtr PictureIntake::grid() const
+PictureIntake::GridPtr PictureIntake::grid(int frame) const
 {
     const juce::ScopedLock scoped(imageLock);
-    return grids.empty() ? nullptr : grids.front();
+    return juce::isPositiveAndBelow(frame, grids.size()) ? grids[static_cast<size_t>(frame)] : nullptr;
 }
 
 std::vector<PictureIntake::GridPtr> PictureIntake::frames() const
@@ -65,21 +65,59 @@ int PictureIntake::frameCount() const
     return static_cast<int>(grids.size());
 }
 
+namespace
+{
+juce::MemoryBlock intakePng(const juce::Image& cells)
+{
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream png(bytes, false);
+    juce::PNGImageFormat().writeImageToStream(cells, png);
+    png.flush();
+    return bytes;
+}
+} // namespace
+
 void PictureIntake::encodePainted() const
 {
-    if (!unencodedCells.isValid() || pictures.empty())
+    if (!unencodedCells.isValid() || unencodedFrame >= pictures.size())
         return;
-    juce::MemoryOutputStream png(pictures.front().bytes, false);
-    juce::PNGImageFormat().writeImageToStream(unencodedCells, png);
-    png.flush();
+    pictures[unencodedFrame].bytes = intakePng(unencodedCells);
     unencodedCells = {};
 }
 
-PictureIntake::Saved PictureIntake::saved() const
+PictureIntake::Saved PictureIntake::saved(int index) const
 {
     const juce::ScopedLock scoped(imageLock);
     encodePainted();
-    return pictures.empty() ? Saved{} : pictures.front();
+    return juce::isPositiveAndBelow(index, pictures.size()) ? pictures[static_cast<size_t>(index)] : Saved{};
+}
+
+bool PictureIntake::framesStandAlone() const
+{
+    const juce::ScopedLock scoped(imageLock);
+    return pictures.size() == grids.size();
+}
+
+std::vector<PictureIntake::Saved> PictureIntake::arranged(const std::vector<int>& order) const
+{
+    const juce::ScopedLock scoped(imageLock);
+    encodePainted();
+    const auto standAlone = pictures.size() == grids.size();
+    std::vector<Saved> result;
+    for (const auto index : order)
+    {
+        if (index == newFrame)
+            result.push_back({"New frame", intakePng(ImageEngine::makeCellsImage(ImageEngine::Grid::blank(
+                                               ImageEngine::gridWidth, ImageEngine::gridHeight)))});
+        else if (!juce::isPositiveAndBelow(index, grids.size()))
+            continue;
+        else if (standAlone)
+            result.push_back(pictures[static_cast<size_t>(index)]);
+        else
+            result.push_back({pictures.front().name + " " + juce::String(index + 1),
+                              intakePng(ImageEngine::makeCellsImage(*grids[static_cast<size_t>(index)]))});
+    }
+    return result;
 }
 
 std::vector<PictureIntake::Saved> PictureIntake::savedPictures() const
@@ -95,30 +133,52 @@ int PictureIntake::decodeCount() const
     return decodes;
 }
 
-bool PictureIntake::takePainted(int decodesSeen, GridPtr painted, const juce::Image& cells,
+bool PictureIntake::takePainted(int decodesSeen, int frame, GridPtr painted, const juce::Image& cells,
                                 const juce::String& name)
 {
     const juce::ScopedLock scoped(imageLock);
-    if (decodesSeen != decodes || grids.size() > 1)
+    const auto at = static_cast<size_t>(frame);
+    if (decodesSeen != decodes || pictures.size() != grids.size() || (frame != 0 && at >= grids.size()) ||
+        frame < 0)
         return false;
-    grids = {std::move(painted)};
-    pictures = {Saved{name, {}}};
+    // Another frame's cells waiting for their PNG get it before these take their place.
+    if (unencodedFrame != at)
+        encodePainted();
+    if (grids.empty())
+    {
+        grids.resize(1);
+        pictures.resize(1);
+    }
+    grids[at] = std::move(painted);
+    pictures[at] = Saved{name, {}};
     unencodedCells = cells;
+    unencodedFrame = at;
     return true;
 }
 
-bool PictureIntake::takeUnpainted(int decodesSeen, GridPtr unpainted, const Saved& original)
+bool PictureIntake::takeUnpainted(int decodesSeen, int frame, GridPtr unpainted, const Saved& original)
 {
     const juce::ScopedLock scoped(imageLock);
-    if (decodesSeen != decodes || grids.size() > 1)
+    const auto at = static_cast<size_t>(frame);
+    if (decodesSeen != decodes || pictures.size() != grids.size() || (frame != 0 && at >= grids.size()) ||
+        frame < 0)
         return false;
-    grids.clear();
-    pictures.clear();
-    if (unpainted != nullptr)
+    if (unencodedFrame != at)
+        encodePainted();
+    else
+        unencodedCells = {};
+    if (unpainted == nullptr && grids.size() <= 1)
     {
-        grids.push_back(std::move(unpainted));
-        pictures.push_back(original);
+        grids.clear();
+        pictures.clear();
+        return true;
     }
-    unencodedCells = {};
+    if (grids.empty())
+    {
+        grids.resize(1);
+        pictures.resize(1);
+    }
+    grids[at] = std::move(unpainted);
+    pictures[at] = original;
     return true;
 }

@@ -199,6 +199,15 @@ juce::String TessarineProcessor::loadPictures(const std::vector<PictureFile>& pi
     return error;
 }
 
+juce::String TessarineProcessor::arrangeFrames(const std::vector<int>& order)
+{
+    if (order.empty())
+        return "A sequence keeps at least one frame.";
+    if (order.size() > static_cast<size_t>(PictureIntake::maxFrames))
+        return "A sequence holds at most " + juce::String(PictureIntake::maxFrames) + " frames.";
+    return loadPictures(picture.arranged(order));
+}
+
 void TessarineProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
     destination = StateCodec::write(parameters.copyState(), picture.savedPictures());

@@ -75,6 +75,7 @@ public:
 
     juce::String getImageName() const { return picture.saved().name; }
     juce::MemoryBlock getImageBytes() const { return picture.saved().bytes; }
+    std::vector<PictureFile> savedPictures() const { return picture.savedPictures(); }
 
     // The parameters' current values, as the engine reads them.
     void readParameters(ParameterValues& into) const noexcept;
@@ -92,6 +93,7 @@ public:
     juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) override;
     juce::String loadPictures(const juce::Array<juce::File>& files) override;
     juce::String loadPictures(const std::vector<PictureFile>& pictures);
+    juce::String arrangeFrames(const std::vector<int>& order) override;
     // The same checked restore as a host's, as one change for the host's undo.
     juce::String loadLook(const juce::MemoryBlock& look) override;
     juce::MemoryBlock currentLook() override;

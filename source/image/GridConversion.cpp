@@ -1,5 +1,8 @@
 #include "GridConversion.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ImageEngine
 {
 Grid makeGrid(const juce::Image& picture)
@@ -28,6 +31,22 @@ Grid makeGrid(const juce::Image& picture)
         }
     }
     return grid;
+}
+
+juce::Image makeCellsImage(const Grid& grid)
+{
+    const auto toByte = [](float v)
+    { return static_cast<juce::uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    juce::Image image(juce::Image::RGB, std::max(1, grid.width), std::max(1, grid.height), true);
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < grid.height; ++y)
+        for (int x = 0; x < grid.width; ++x)
+        {
+            const auto i = grid.index(x, y);
+            pixels.setPixelColour(
+                x, y, juce::Colour(toByte(grid.red[i]), toByte(grid.green[i]), toByte(grid.blue[i])));
+        }
+    return image;
 }
 
 void makeMask(const Grid& grid, Mask& mask)

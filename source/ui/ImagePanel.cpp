@@ -5,9 +5,9 @@
 #include "UiDrawing.h"
 #include "UiFont.h"
 #include "core/EditorConnection.h"
+#include "image/GridConversion.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace
 {
@@ -17,25 +17,11 @@ const juce::Colour errorColour{0xffff6b6bu};
 // Moves shorter than this per tick are not worth a repaint.
 constexpr float scanRepaintThreshold = 0.0005f;
 
-juce::RangedAudioParameter& parameterFor(EditorConnection& plugin, const char* id)
-{
-    auto* parameter = plugin.parameterState().getParameter(id);
-    jassert(parameter != nullptr);
-    return *parameter;
-}
-
 // Layout, in design pixels.
 constexpr int imageMargin = 12;
 constexpr int titleHeight = 24;
 constexpr int controlRowHeight = 46; // captions over the boxes and sliders, under the preview
 constexpr int previewGap = 8;
-constexpr int captionHeight = 14;
-constexpr int controlHeight = 24;
-constexpr int controlGap = 8;
-constexpr int comboMinimum = 70; // the four boxes share what the sliders leave
-constexpr int comboMaximum = 110;
-constexpr int slidersMinimum = 270;
-constexpr int sliderCaptionIndent = 7;  // a slider's caption lines up with its track, not its thumb's reach
 constexpr juce::uint8 edgeAlpha = 0xb4; // the dark edge around the scan line
 constexpr int looksWidth = 70;          // the LOOKS button, at the title row's right end
 constexpr int resolutionWidth = 118;    // the frame-size box, left of LOOKS
@@ -47,84 +33,37 @@ constexpr int headerSwitchY = 8;
 constexpr int paintWidth = 58;    // the PAINT switch, left of LOOKS
 constexpr int toolRowHeight = 22; // the paint tools, over the canvas
 constexpr int toolRowGap = 6;
+constexpr int frameStripHeight = 30; // under the picture of a sequence, or the canvas
+constexpr int frameStripGap = 6;
 
 // HIGH and LOW on the picture, each on a backing in its corner.
 constexpr float captionInset = 4.0f; // from the preview's edges
 constexpr float captionPadding = 4.0f;
 constexpr float captionBackingHeight = 15.0f;
 constexpr float captionReach = 48.0f; // wider than either caption's backing
-
-// Control-row layout: takes widths from the left, never more than is left.
-struct RowCursor
-{
-    int x;
-    int left;
-
-    int take(int wanted)
-    {
-        const auto w = juce::jlimit(0, left, wanted);
-        x += w;
-        left -= w;
-        return w;
-    }
-
-    void gap() { take(controlGap); }
-};
 } // namespace
 
 ImagePanel::ImagePanel(EditorConnection& pluginToUse)
     : looksMenu(pluginToUse, [this](const juce::String& message) { showMessage(message); }),
-      sequenceRow(pluginToUse.parameterState()), plugin(pluginToUse)
+      sequenceRow(pluginToUse.parameterState()), frameStrip(pluginToUse),
+      scanControls(pluginToUse.parameterState()), plugin(pluginToUse)
 {
     onBrowse = [this] { openFileChooser(); };
-
-    const auto setUpCombo = [this](juce::ComboBox& box, const char* id, const juce::StringArray& items,
-                                   std::unique_ptr<juce::ComboBoxParameterAttachment>& attachment)
-    {
-        box.addItemList(items, 1);
-        addAndMakeVisible(box);
-        attachment = std::make_unique<juce::ComboBoxParameterAttachment>(parameterFor(plugin, id), box);
-    };
-    setUpCombo(maskModeBox, parameterId(Param::maskMode), choiceTexts(Param::maskMode), maskModeAttachment);
-    setUpCombo(scanSyncBox, parameterId(Param::scanSync), choiceTexts(Param::scanSync), scanSyncAttachment);
-    setUpCombo(scanLengthBox, parameterId(Param::scanLength), choiceTexts(Param::scanLength),
-               scanLengthAttachment);
-    setUpCombo(scanDirBox, parameterId(Param::scanDir), choiceTexts(Param::scanDir), scanDirAttachment);
 
     // Each choice with its frame size, so the box says what it trades: timing against low-end detail.
     juce::StringArray resolutions;
     for (size_t i = 0; i < resolutionOrders.size(); ++i)
         resolutions.add(choiceTexts(Param::resolution)[static_cast<int>(i)] + " " +
                         juce::String(1 << resolutionOrders[i]));
-    setUpCombo(resolutionBox, parameterId(Param::resolution), resolutions, resolutionAttachment);
+    resolutionBox.addItemList(resolutions, 1);
+    addAndMakeVisible(resolutionBox);
+    resolutionAttachment = std::make_unique<juce::ComboBoxParameterAttachment>(
+        *plugin.parameterState().getParameter(parameterId(Param::resolution)), resolutionBox);
     resolutionBox.setTooltip("Resolution: the filter's frame size. Shorter is tighter in time, longer "
                              "tells the low notes apart; the latency follows it.");
-
-    const auto setUpSlider = [this](juce::Slider& slider, const char* id,
-                                    std::unique_ptr<juce::SliderParameterAttachment>& attachment)
-    {
-        slider.setSliderStyle(juce::Slider::LinearHorizontal);
-        slider.setTextBoxStyle(juce::Slider::NoTextBox, false, 0, 0);
-        slider.setPopupDisplayEnabled(true, true, nullptr, 2000);
-        addAndMakeVisible(slider);
-        slider.setColour(juce::Slider::rotarySliderFillColourId, Palette::accent);
-        attachment = std::make_unique<juce::SliderParameterAttachment>(parameterFor(plugin, id), slider);
-    };
-    setUpSlider(strengthSlider, parameterId(Param::depth), strengthAttachment);
-    setUpSlider(mixSlider, parameterId(Param::mix), mixAttachment);
-    setUpSlider(freeRateSlider, parameterId(Param::scanRate), freeRateAttachment);
-
-    const std::pair<juce::Label*, const char*> captions[]{
-        {&maskModeLabel, "MASK"},     {&scanSyncLabel, "SCAN SYNC"}, {&scanLengthLabel, "LENGTH"},
-        {&scanDirLabel, "DIRECTION"}, {&strengthLabel, "STRENGTH"},  {&mixLabel, "MIX"},
-        {&freeRateLabel, "FREE RATE"}};
-    for (const auto& [label, text] : captions)
-    {
-        label->setText(text, juce::dontSendNotification);
-        label->setFont(makeUiFont(10.0f, juce::Font::bold));
-        label->setInterceptsMouseClicks(false, false);
-        addAndMakeVisible(*label);
-    }
+    addAndMakeVisible(scanControls);
+    addChildComponent(frameStrip);
+    frameStrip.onMessage = [this](const juce::String& message) { showMessage(message); };
 
     addAndMakeVisible(looksMenu);
 
@@ -148,7 +87,6 @@ ImagePanel::ImagePanel(EditorConnection& pluginToUse)
     paintTools.onUndo = command(&PaintSession::undo);
     paintTools.onRedo = command(&PaintSession::redo);
 
-    scanSyncValue = plugin.parameterState().getRawParameterValue(parameterId(Param::scanSync));
     scanLengthValue = plugin.parameterState().getRawParameterValue(parameterId(Param::scanLength));
 }
 
@@ -168,43 +106,15 @@ void ImagePanel::resized()
         row.setBounds(previewArea.withHeight(std::min(previewArea.getHeight(), toolRowHeight)));
         previewArea.removeFromTop(std::min(previewArea.getHeight(), toolRowHeight + toolRowGap));
     }
+    frameStrip.setVisible(isPainting() || shownFrames > 1);
+    if (frameStrip.isVisible())
+    {
+        const auto strip = std::min(previewArea.getHeight(), frameStripHeight + frameStripGap);
+        frameStrip.setBounds(previewArea.removeFromBottom(strip).withTrimmedTop(frameStripGap));
+    }
     pictureLayer.invalidate();
     layOutHeader();
-
-    const auto rowY = imageMargin + title + preview;
-    const auto labelH = std::min(controls, captionHeight);
-    const auto controlY = rowY + labelH + (controls - labelH - controlHeight) / 2;
-    RowCursor row{imageMargin, innerWidth};
-
-    const auto comboWidth =
-        juce::jlimit(comboMinimum, comboMaximum, ((innerWidth - slidersMinimum) / 4) - controlGap);
-    const std::pair<juce::Label*, juce::ComboBox*> combos[]{{&maskModeLabel, &maskModeBox},
-                                                            {&scanSyncLabel, &scanSyncBox},
-                                                            {&scanLengthLabel, &scanLengthBox},
-                                                            {&scanDirLabel, &scanDirBox}};
-    for (const auto& [label, box] : combos)
-    {
-        const auto x = row.x;
-        const auto w = row.take(comboWidth);
-        label->setBounds(x, rowY, w, labelH);
-        box->setBounds(x, controlY, w, controlHeight);
-        row.gap();
-    }
-
-    const std::pair<juce::Label*, juce::Slider*> sliders[]{
-        {&strengthLabel, &strengthSlider}, {&mixLabel, &mixSlider}, {&freeRateLabel, &freeRateSlider}};
-    const auto sliderWidth = (row.left - 2 * controlGap) / 3;
-    for (size_t i = 0; i < std::size(sliders); ++i)
-    {
-        const auto last = i + 1 == std::size(sliders);
-        const auto x = row.x;
-        const auto w = row.take(last ? row.left : sliderWidth);
-        sliders[i].first->setBounds(x + sliderCaptionIndent, rowY, std::max(w - sliderCaptionIndent, 0),
-                                    labelH);
-        sliders[i].second->setBounds(x, controlY, w, controlHeight);
-        if (!last)
-            row.gap();
-    }
+    scanControls.setBounds(imageMargin, imageMargin + title + preview, innerWidth, controls);
 }
 
 void ImagePanel::layOutHeader()
@@ -354,14 +264,15 @@ void ImagePanel::paintBackdrop(juce::Graphics& g) const
 
 void ImagePanel::timerCallback()
 {
-    freeRateSlider.setEnabled(scanSyncValue != nullptr && scanSyncValue->load() > 0.5f);
+    scanControls.followScanSync();
 
     if (const auto notice = plugin.takeStateNotice(); notice.isNotEmpty())
         showMessage(notice);
 
     if (isPainting())
     {
-        // A picture loaded from elsewhere, or a new cycle length, redraws the canvas.
+        // A picture loaded from elsewhere, another frame chosen, or a new cycle length redraws the canvas.
+        plugin.paintSession().setFrame(frameStrip.chosen());
         plugin.paintSession().canvas();
         if (plugin.paintSession().changeCount() != lastCanvasChange || beatsPerCycle() != lastBeats)
             canvasChanged();
@@ -380,6 +291,7 @@ void ImagePanel::timerCallback()
     }
     if (frames > 1)
         sequenceRow.showPlaying(frame, frames);
+    frameStrip.showPlaying(frame);
 
     if (snapshot.version == lastVersion && frame == lastFrame)
     {
@@ -395,12 +307,14 @@ void ImagePanel::timerCallback()
         return;
     }
 
+    if (snapshot.version != lastVersion)
+        frameStrip.setFrames(frames > 0 ? snapshot.frames->grids : std::vector<MaskPublication::GridPtr>{});
     lastVersion = snapshot.version;
     lastFrame = frame;
     const auto shown = frames > 0 ? snapshot.frames->grids[static_cast<size_t>(frame)] : nullptr;
     if ((shown != nullptr) != previewImage.isValid())
         invalidateBackdrop(); // the empty panel's invitation comes or goes
-    previewImage = shown != nullptr ? makePreviewImage(*shown) : juce::Image();
+    previewImage = shown != nullptr ? ImageEngine::makeCellsImage(*shown) : juce::Image();
     pictureLayer.invalidate();
     lastScanPos = position;
     requestRepaint();
@@ -414,22 +328,6 @@ juce::Rectangle<int> ImagePanel::scanLineArea(float position) const
     return juce::Rectangle<float>(x - 6.0f, area.getY(), 12.0f, area.getHeight())
         .getSmallestIntegerContainer()
         .getIntersection(previewArea);
-}
-
-juce::Image ImagePanel::makePreviewImage(const ImageEngine::Grid& grid)
-{
-    juce::Image image(juce::Image::RGB, grid.width, grid.height, false, juce::NativeImageType());
-    juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < grid.height; ++y)
-        for (int x = 0; x < grid.width; ++x)
-        {
-            const auto i = grid.index(x, y);
-            pixels.setPixelColour(x, y,
-                                  juce::Colour::fromFloatRGBA(juce::jlimit(0.0f, 1.0f, grid.red[i]),
-                                                              juce::jlimit(0.0f, 1.0f, grid.green[i]),
-                                                              juce::jlimit(0.0f, 1.0f, grid.blue[i]), 1.0f));
-        }
-    return image;
 }
 
 void ImagePanel::loadFile(const juce::File& file)
@@ -463,7 +361,7 @@ double ImagePanel::beatsPerCycle() const
 void ImagePanel::canvasChanged()
 {
     auto& session = plugin.paintSession();
-    canvasImage = makePreviewImage(session.canvas().toGrid());
+    canvasImage = ImageEngine::makeCellsImage(session.canvas().toGrid());
     lastCanvasChange = session.changeCount();
     lastBeats = beatsPerCycle();
     paintTools.setUndoable(session.canUndo(), session.canRedo());
@@ -490,11 +388,6 @@ void ImagePanel::mouseDown(const juce::MouseEvent& event)
         return;
     if (isShowing())
         grabKeyboardFocus(); // for the undo keys
-    if (!plugin.paintSession().canPaint())
-    {
-        showMessage("A sequence's frames cannot be painted yet: load a single picture to paint.");
-        return;
-    }
     auto tool = paintTools.tool(beatsPerCycle());
     tool.erase = event.mods.isPopupMenu();
     if (event.mods.isShiftDown() && tool.shape == ImageEngine::PaintShape::brush)

@@ -3,7 +3,9 @@
 #include "BackdropPanel.h"
 #include "LooksMenu.h"
 #include "OpenFileDialog.h"
+#include "FrameStrip.h"
 #include "PaintToolRow.h"
+#include "ScanControls.h"
 #include "SequenceRow.h"
 #include "image/Grid.h"
 
@@ -43,9 +45,6 @@ public:
     // Loads through the processor; a failure's text stays on screen until the next successful load.
     void loadFile(const juce::File& file);
 
-    // The grid at grid size, one pixel per cell.
-    static juce::Image makePreviewImage(const ImageEngine::Grid& grid);
-
     // Opens the file dialog; replaceable so tests can see a click without a real dialog.
     std::function<void()> onBrowse;
     void openFileChooser();
@@ -57,6 +56,9 @@ public:
     PaintToolRow paintTools;
     // Over a sequence of more than one frame, when not painting, in the tools' place.
     SequenceRow sequenceRow;
+    // Under the picture of a sequence, and under the canvas: choose, move, add or remove frames.
+    FrameStrip frameStrip;
+    ScanControls scanControls;
     void setPainting(bool shouldPaint);
     bool isPainting() const { return paintButton.getToggleState(); }
     // The cell under a point of the panel, clamped to the canvas.
@@ -94,7 +96,6 @@ private:
     juce::String errorText;
     juce::Rectangle<int> previewArea;
     OpenFileDialog dialog{*this};
-    std::atomic<float>* scanSyncValue = nullptr;
     int repaintRequests = 0;
     juce::Image canvasImage;
     int lastCanvasChange = -1;
@@ -104,31 +105,10 @@ private:
     std::atomic<float>* scanLengthValue = nullptr;
 
 public:
-    juce::ComboBox maskModeBox;
-    juce::ComboBox scanSyncBox;
-    juce::ComboBox scanLengthBox;
-    juce::ComboBox scanDirBox;
     juce::ComboBox resolutionBox; // in the header, left of LOOKS
-    juce::Slider strengthSlider;
-    juce::Slider mixSlider;
-    juce::Slider freeRateSlider;
-    juce::Label maskModeLabel;
-    juce::Label scanSyncLabel;
-    juce::Label scanLengthLabel;
-    juce::Label scanDirLabel;
-    juce::Label strengthLabel;
-    juce::Label mixLabel;
-    juce::Label freeRateLabel;
 
 private:
-    std::unique_ptr<juce::ComboBoxParameterAttachment> maskModeAttachment;
-    std::unique_ptr<juce::ComboBoxParameterAttachment> scanSyncAttachment;
-    std::unique_ptr<juce::ComboBoxParameterAttachment> scanLengthAttachment;
-    std::unique_ptr<juce::ComboBoxParameterAttachment> scanDirAttachment;
     std::unique_ptr<juce::ComboBoxParameterAttachment> resolutionAttachment;
-    std::unique_ptr<juce::SliderParameterAttachment> strengthAttachment;
-    std::unique_ptr<juce::SliderParameterAttachment> mixAttachment;
-    std::unique_ptr<juce::SliderParameterAttachment> freeRateAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ImagePanel)
 };

@@ -13,10 +13,10 @@ TEST_F(ImagePanelTest, ControlsFollowTheHostAndSetTheParameters)
         const char* id;
         int choices;
     };
-    const ComboCase combos[]{{panel->maskModeBox, "mask_mode", 2},
-                             {panel->scanSyncBox, "scan_sync", 3},
-                             {panel->scanLengthBox, "scan_length", 5},
-                             {panel->scanDirBox, "scan_dir", 3}};
+    const ComboCase combos[]{{panel->scanControls.maskModeBox, "mask_mode", 2},
+                             {panel->scanControls.scanSyncBox, "scan_sync", 3},
+                             {panel->scanControls.scanLengthBox, "scan_length", 5},
+                             {panel->scanControls.scanDirBox, "scan_dir", 3}};
     for (const auto& c : combos)
     {
         SCOPED_TRACE(c.id);
@@ -40,9 +40,9 @@ TEST_F(ImagePanelTest, ControlsFollowTheHostAndSetTheParameters)
         float hostValue;
         float userValue;
     };
-    const SliderCase sliders[]{{panel->strengthSlider, "depth", 0.25f, 0.8f},
-                               {panel->mixSlider, "mix", 0.4f, 0.1f},
-                               {panel->freeRateSlider, "scan_rate", 1.5f, 0.05f}};
+    const SliderCase sliders[]{{panel->scanControls.strengthSlider, "depth", 0.25f, 0.8f},
+                               {panel->scanControls.mixSlider, "mix", 0.4f, 0.1f},
+                               {panel->scanControls.freeRateSlider, "scan_rate", 1.5f, 0.05f}};
     for (const auto& c : sliders)
     {
         SCOPED_TRACE(c.id);
@@ -59,7 +59,7 @@ TEST_F(ImagePanelTest, FreeRateIsEnabledOnlyInFreeMode)
     {
         TestSupport::setParameter(processor, "scan_sync", sync);
         panel->timerCallback();
-        EXPECT_EQ(panel->freeRateSlider.isEnabled(), enabled) << "scan_sync " << sync;
+        EXPECT_EQ(panel->scanControls.freeRateSlider.isEnabled(), enabled) << "scan_sync " << sync;
     }
 }
 
@@ -111,13 +111,13 @@ TEST_F(ImagePanelTest, LayoutRectangles)
         EXPECT_EQ(panel->getPreviewArea(), c.preview);
 
         const std::array<std::pair<juce::Label*, juce::Component*>, 7> controls{{
-            {&panel->maskModeLabel, &panel->maskModeBox},
-            {&panel->scanSyncLabel, &panel->scanSyncBox},
-            {&panel->scanLengthLabel, &panel->scanLengthBox},
-            {&panel->scanDirLabel, &panel->scanDirBox},
-            {&panel->strengthLabel, &panel->strengthSlider},
-            {&panel->mixLabel, &panel->mixSlider},
-            {&panel->freeRateLabel, &panel->freeRateSlider},
+            {&panel->scanControls.maskModeLabel, &panel->scanControls.maskModeBox},
+            {&panel->scanControls.scanSyncLabel, &panel->scanControls.scanSyncBox},
+            {&panel->scanControls.scanLengthLabel, &panel->scanControls.scanLengthBox},
+            {&panel->scanControls.scanDirLabel, &panel->scanControls.scanDirBox},
+            {&panel->scanControls.strengthLabel, &panel->scanControls.strengthSlider},
+            {&panel->scanControls.mixLabel, &panel->scanControls.mixSlider},
+            {&panel->scanControls.freeRateLabel, &panel->scanControls.freeRateSlider},
         }};
         for (size_t k = 0; k < controls.size(); ++k)
         {
@@ -127,21 +127,24 @@ TEST_F(ImagePanelTest, LayoutRectangles)
             const auto labelBounds = isSlider
                                          ? juce::Rectangle<int>(x + 7, c.rowY, std::max(w - 7, 0), c.labelH)
                                          : juce::Rectangle<int>(x, c.rowY, w, c.labelH);
-            EXPECT_EQ(controls[k].first->getBounds(), labelBounds);
-            EXPECT_EQ(controls[k].second->getBounds(), juce::Rectangle<int>(x, c.controlY, w, 24));
+            const auto inPanel = [this](juce::Component* c)
+            { return panel->getLocalArea(c, c->getLocalBounds()); };
+            EXPECT_EQ(inPanel(controls[k].first), labelBounds);
+            EXPECT_EQ(inPanel(controls[k].second), juce::Rectangle<int>(x, c.controlY, w, 24));
         }
     }
 }
 
 TEST_F(ImagePanelTest, CaptionsNameEachControlInCapitals)
 {
-    const std::array<std::pair<juce::Label*, const char*>, 7> labels{{{&panel->maskModeLabel, "MASK"},
-                                                                      {&panel->scanSyncLabel, "SCAN SYNC"},
-                                                                      {&panel->scanLengthLabel, "LENGTH"},
-                                                                      {&panel->scanDirLabel, "DIRECTION"},
-                                                                      {&panel->strengthLabel, "STRENGTH"},
-                                                                      {&panel->mixLabel, "MIX"},
-                                                                      {&panel->freeRateLabel, "FREE RATE"}}};
+    const std::array<std::pair<juce::Label*, const char*>, 7> labels{
+        {{&panel->scanControls.maskModeLabel, "MASK"},
+         {&panel->scanControls.scanSyncLabel, "SCAN SYNC"},
+         {&panel->scanControls.scanLengthLabel, "LENGTH"},
+         {&panel->scanControls.scanDirLabel, "DIRECTION"},
+         {&panel->scanControls.strengthLabel, "STRENGTH"},
+         {&panel->scanControls.mixLabel, "MIX"},
+         {&panel->scanControls.freeRateLabel, "FREE RATE"}}};
     for (const auto& [label, text] : labels)
     {
         EXPECT_EQ(label->getText(), text);
@@ -150,8 +153,8 @@ TEST_F(ImagePanelTest, CaptionsNameEachControlInCapitals)
         label->getInterceptsMouseClicks(self, children);
         EXPECT_FALSE(self);
         EXPECT_FALSE(children);
-        EXPECT_EQ(label->getParentComponent(), panel.get());
+        EXPECT_TRUE(panel->isParentOf(label));
     }
-    EXPECT_EQ(panel->scanLengthBox.getItemText(4), "8 Bars");
-    EXPECT_EQ(panel->scanDirBox.getItemText(2), "Ping-Pong");
+    EXPECT_EQ(panel->scanControls.scanLengthBox.getItemText(4), "8 Bars");
+    EXPECT_EQ(panel->scanControls.scanDirBox.getItemText(2), "Ping-Pong");
 }

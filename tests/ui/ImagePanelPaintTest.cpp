@@ -44,7 +44,10 @@ TEST_F(ImagePanelTest, PaintModeShowsThePicturesOwnCellsUnderTheTools)
     panel->timerCallback();
     EXPECT_TRUE(panel->paintTools.isVisible());
     EXPECT_LT(panel->paintTools.getBottom(), panel->getPreviewArea().getY());
-    EXPECT_EQ(panel->getPreviewArea().getBottom(), previewArea.getBottom());
+    // The frame strip, where a single picture can grow into a sequence, under the canvas.
+    EXPECT_TRUE(panel->frameStrip.isVisible());
+    EXPECT_EQ(panel->frameStrip.getBottom(), previewArea.getBottom());
+    EXPECT_GT(panel->frameStrip.getY(), panel->getPreviewArea().getBottom());
 
     const auto shot = snapshot();
     const auto source = processor.paintSession().canvas();

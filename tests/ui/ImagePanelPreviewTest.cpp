@@ -1,5 +1,6 @@
 #include "ImagePanelTestSupport.h"
 
+#include "image/GridConversion.h"
 #include "ui/Palette.h"
 
 #include <cmath>
@@ -184,7 +185,7 @@ TEST_F(ImagePanelTest, ImageParameterChangesReachThePreviewAfterTheRebuild)
     expectPreviewMatchesGrid(snapshot(), panel->getPreviewArea(), *gray.grid, 0.0f);
 }
 
-TEST(ImagePanelPreview, MakePreviewImageClampsEveryCell)
+TEST(ImagePanelPreview, TheCellsImageClampsEveryCell)
 {
     auto grid = ImageEngine::Grid::blank(ImageEngine::gridWidth, ImageEngine::gridHeight);
     struct Case
@@ -205,7 +206,7 @@ TEST(ImagePanelPreview, MakePreviewImageClampsEveryCell)
         grid.green[k] = c.g;
         grid.blue[k] = c.b;
     }
-    const auto image = ImagePanel::makePreviewImage(grid);
+    const auto image = ImageEngine::makeCellsImage(grid);
     EXPECT_EQ(image.getFormat(), juce::Image::RGB);
     EXPECT_EQ(image.getWidth(), 160);
     EXPECT_EQ(image.getHeight(), 120);

@@ -16,7 +16,10 @@ TEST_F(ImagePanelTest, ASequenceShowsItsControlsAndTheFramePlaying)
     settle();
     EXPECT_TRUE(panel->sequenceRow.isVisible());
     EXPECT_LT(panel->sequenceRow.getBottom(), panel->getPreviewArea().getY());
-    EXPECT_EQ(panel->getPreviewArea().getBottom(), single.getBottom());
+    EXPECT_TRUE(panel->frameStrip.isVisible());
+    EXPECT_EQ(panel->frameStrip.count(), 2);
+    EXPECT_EQ(panel->frameStrip.getBottom(), single.getBottom());
+    EXPECT_GT(panel->frameStrip.getY(), panel->getPreviewArea().getBottom());
     EXPECT_EQ(panel->sequenceRow.playingLabel.getText(), "frame 1 of 2");
     const auto centre = panel->getPreviewArea().getCentre();
     EXPECT_EQ(snapshot().getPixelAt(centre.x + 40, centre.y), juce::Colours::red);
@@ -38,5 +41,6 @@ TEST_F(ImagePanelTest, ASequenceShowsItsControlsAndTheFramePlaying)
     ASSERT_TRUE(processor.loadPicture(red, "red.png").isEmpty());
     settle();
     EXPECT_FALSE(panel->sequenceRow.isVisible());
+    EXPECT_FALSE(panel->frameStrip.isVisible());
     EXPECT_EQ(panel->getPreviewArea(), single);
 }
