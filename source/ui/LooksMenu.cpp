@@ -133,8 +133,9 @@ void LooksMenu::saveLook(const juce::String& name)
     }
     const juce::Component::SafePointer<LooksMenu> safeThis(this);
     // Dialogs centre on the panel, not on the small button.
+    // No icon: the title asks, and the framework's icon reaches past the box's edge.
     juce::AlertWindow::showOkCancelBox(
-        juce::MessageBoxIconType::QuestionIcon, "Replace look?", saved.getErrorMessage() + " Replace it?",
+        juce::MessageBoxIconType::NoIcon, "Replace look?", saved.getErrorMessage() + " Replace it?",
         "Replace", "Cancel", getParentComponent(),
         juce::ModalCallbackFunction::create(
             [safeThis, name, state](int result)
@@ -174,8 +175,19 @@ void LooksMenu::askForLookName()
                                 [safeThis, window](int result)
                                 {
                                     const auto name = window->getTextEditorContents("name").trim();
-                                    if (safeThis != nullptr && result == 1 && name.isNotEmpty())
-                                        safeThis->saveLook(name);
+                                    if (safeThis == nullptr || result != 1 || name.isEmpty())
+                                        return;
+                                    // Only once this dialog has gone from the screen: a question opened over
+                                    // it left pieces of it behind where no window manager redraws.
+                                    juce::MessageManager::callAsync(
+                                        [safeThis, name]
+                                        {
+                                            if (safeThis == nullptr)
+                                                return;
+                                            if (auto* top = safeThis->getTopLevelComponent())
+                                                top->repaint();
+                                            safeThis->saveLook(name);
+                                        });
                                 }),
                             true);
     // Typing goes into the name at once, as a user expects of a dialog that asks for one.

@@ -186,6 +186,7 @@ xdotool key Up Up Up Return
 naming=$(timeout 20 xdotool search --sync --onlyvisible --name '^Save look$' | head -1)
 [ -n "$naming" ] || fail "LOOKS, then Save look..., did not open the naming dialog"
 sleep 1
+eval "$(xdotool getwindowgeometry --shell "$naming" | sed 's/^/NAMING_/')"
 xdotool type --delay 20 "Typed Look"
 xdotool key Return
 for _ in $(seq 30); do
@@ -198,6 +199,37 @@ import -window root "$work/save-look.png" || fail "screenshot failed"
     fail "typing a name and Enter did not save the look ($(ls "$work/.local/share/Tessarine/Looks" 2>&1))"
 xdotool search --onlyvisible --name '^Save look$' >/dev/null 2>&1 && fail "the naming dialog stayed open"
 echo "look saved from the keyboard: name typed into the dialog, Enter"
+
+# The same name again: "Replace look?" asks over a clean editor, nothing of the naming dialog left behind it.
+xdotool mousemove --sync "$lx" "$ly" click 1
+sleep 1
+xdotool key Up Up Up Return
+timeout 20 xdotool search --sync --onlyvisible --name '^Save look$' >/dev/null || fail "the naming dialog did not open again"
+sleep 1
+xdotool type --delay 20 "Typed Look"
+xdotool key Return
+replace=$(timeout 20 xdotool search --sync --onlyvisible --name '^Replace look\?$' | head -1)
+[ -n "$replace" ] || fail "saving under a name in use did not ask to replace it"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$replace" | sed 's/^/REPLACE_/')"
+import -window root "$work/replace.png" || fail "screenshot failed"
+[ -n "$shot_out" ] && cp "$work/replace.png" "${shot_out%.png}-replace.png"
+# Where the naming dialog was, outside the question's own window, the screen must be the editor as before.
+uncovered() { # in out
+    convert "$1" -fill black -draw "rectangle $REPLACE_X,$REPLACE_Y $((REPLACE_X + REPLACE_WIDTH)),$((REPLACE_Y + REPLACE_HEIGHT))" \
+        -crop "${NAMING_WIDTH}x${NAMING_HEIGHT}+${NAMING_X}+${NAMING_Y}" +repage "$2"
+}
+uncovered "$work/save-look.png" "$work/naming-before.png"
+uncovered "$work/replace.png" "$work/naming-after.png"
+stale=$(changed_pixels "$work/naming-before.png" "$work/naming-after.png")
+[ "${stale:-1}" -lt 50 ] || fail "pieces of the naming dialog stayed on screen behind Replace look? ($stale pixels)"
+xdotool key Return
+for _ in $(seq 30); do
+    xdotool search --onlyvisible --name '^Replace look\?$' >/dev/null 2>&1 || break
+    sleep 0.2
+done
+xdotool search --onlyvisible --name '^Replace look\?$' >/dev/null 2>&1 && fail "Enter did not answer Replace look?"
+echo "Replace look? over a clean editor ($stale stale pixels), Enter replaced the look"
 
 # Asked for more than the screen has room for, the window stays within it (the screen is 1600 x 1200).
 xdotool windowsize "$window" 1590 1190
