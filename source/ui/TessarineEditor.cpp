@@ -110,8 +110,8 @@ TessarineEditor::TessarineEditor(EditorConnection& owner)
     std::optional<int> displayHeight;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         displayHeight = display->userArea.getHeight();
-    const auto size = initialSize(displayHeight);
-    setSize(size.x, size.y);
+    openingSize = initialSize(displayHeight);
+    setSize(openingSize.x, openingSize.y);
 }
 
 TessarineEditor::~TessarineEditor()
@@ -313,9 +313,25 @@ void TessarineEditor::fillEmbeddingWindow()
     // a drag of our corner it is the host's window that is catching up.
     if (resizableCorner != nullptr && resizableCorner->isMouseButtonDown())
         return;
-    if (auto* top = getTopLevelComponent(); top != this)
-        if (const auto size = EmbeddingWindow::fillingSize(*top))
-            top->setSize(size->x, size->y);
+    auto* top = getTopLevelComponent();
+    if (top == this)
+        return;
+    const auto size = EmbeddingWindow::fillingSize(*top);
+    // A host may open its window smaller than asked (Qt caps a new window at two thirds of the screen, and
+    // jalv's adds its menu bar inside): the first time, ask once more for the size the editor opens at, as a
+    // user dragging the host's edge would.
+    if (size && !openingSizeAsked && size->x < openingSize.x && size->y < openingSize.y)
+    {
+        openingSizeAsked = true;
+        embedding.startHostResize(*top);
+        embedding.resizeHostFor(*top, openingSize);
+        embedding.endHostResize();
+        return;
+    }
+    if (!size)
+        return;
+    openingSizeAsked = true;
+    top->setSize(size->x, size->y);
 }
 
 juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& plugin)

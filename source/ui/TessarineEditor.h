@@ -85,6 +85,9 @@ private:
     juce::Component* eqPanel = nullptr;
     FrameClock frameClock;
     EmbeddingWindow embedding;
+    // The size the editor opens at; a host that gave less when it opened is asked once for this.
+    juce::Point<int> openingSize;
+    bool openingSizeAsked = false;
     // The window's background, drawn once per size.
     CachedLayer backdrop{true, true};
     double lastDisplayRefresh = -1.0e9;

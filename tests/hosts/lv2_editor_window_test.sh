@@ -128,6 +128,9 @@ check_painting() { # editor window id, label
     echo "$2: a drag painted the canvas, Ctrl+Z undid it"
 }
 
+read -r opening_w opening_h <<<"$(awk 'BEGIN { f = (800 - 100) / 830; if (f > 1) f = 1
+    printf "%d %d", int(1120 * f + 0.5), int(830 * f + 0.5) }')"
+
 check_front_end() { # jalv binary, label
     local binary=$1 label=$2
     "$binary" -n "tessarine-$label" "$uri" >"$work/$label.log" 2>&1 &
@@ -157,6 +160,10 @@ check_front_end() { # jalv binary, label
             || fail "$label $step: the editor's window ${cw}x${ch} does not fill the host's ${pw}x${ph}"
         # The host's window follows the corner, less whatever the editor's fixed ratio takes off one side.
         case $step in
+            # Whatever the host adds or caps (jalv's Qt window: its menu bar, two thirds of the screen), the
+            # editor opens at the size it asks for: the design scaled to the screen's height less 100.
+            opened) [ "$cw" = "$opening_w" ] && [ "$ch" = "$opening_h" ] \
+                || fail "$label opened the editor at ${cw}x${ch}, not the ${opening_w}x${opening_h} it asks for" ;;
             corner-in) [ "$tw" -le $((bw - 100)) ] && [ "$th" -le $((bh - 75)) ] \
                 || fail "$label: dragging the corner in left the host's window at ${tw}x${th} (was ${bw}x${bh})" ;;
             corner-out) [ "$tw" -ge $((bw + 75)) ] && [ "$th" -ge $((bh + 50)) ] \
