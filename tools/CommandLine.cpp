@@ -178,11 +178,17 @@ void loadPicture(TessarineProcessor& processor, const Options& options)
         if (given.startsWith(builtinPrefix))
         {
             const auto name = given.fromFirstOccurrenceOf(builtinPrefix, false, false);
-            const auto bytes = LookLibrary::picture(name);
-            if (!bytes)
-                fail(exitUsage,
-                     "no built-in picture called '" + name + "' (run 'tessarine looks' for the list)");
-            pictures.push_back({name, *bytes});
+            if (const auto bytes = LookLibrary::picture(name))
+            {
+                pictures.push_back({name, *bytes});
+                continue;
+            }
+            // A built-in sequence brings all its frames, where it stands among the other --image options.
+            const auto frames = LookLibrary::sequence(name);
+            if (frames.empty())
+                fail(exitUsage, "no built-in picture or sequence called '" + name +
+                                    "' (run 'tessarine looks' for the list)");
+            pictures.insert(pictures.end(), frames.begin(), frames.end());
             continue;
         }
         const auto file = fileArgument(given);

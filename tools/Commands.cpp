@@ -103,13 +103,14 @@ const std::vector<Command>& allCommands()
          runState},
         {"looks",
          "tessarine looks [--json] [--sheet FILE.png]",
-         "list the factory looks, your looks and the built-in pictures (or draw the factory looks)",
+         "list the factory looks, your looks and the built-in pictures and sequences (or draw the factory "
+         "looks)",
          "Lists the factory looks by category, your own looks (the looks folder, see FILES) and the built-in "
-         "pictures that --image builtin:NAME takes.",
+         "pictures and sequences that --image builtin:NAME takes.",
          {{"--json", "",
            "Print the list as JSON: each look's name, category and source (factory or user, and a user "
            "look's "
-           "file), the built-in pictures and the looks folder."},
+           "file), the built-in pictures, the built-in sequences and the looks folder."},
           {"--sheet", "FILE.png",
            "Draw the factory looks instead: each look's grid with its name under it, a column per "
            "category."}},
@@ -162,10 +163,10 @@ const std::vector<OptionHelp>& sharedOptions()
          "tessarine "
          "params lists the IDs."},
         {"--image", "FILE|builtin:NAME",
-         "The picture to play: a PNG, JPEG or GIF file, or a built-in picture by name (tessarine looks lists "
-         "them). It replaces the picture of --look or --state. An animated GIF plays as a sequence of its "
-         "frames; several --image options make a sequence of their frames, in the order given (the advance, "
-         "frame and switch parameters say which frame plays)."},
+         "The picture to play: a PNG, JPEG or GIF file, or a built-in picture or sequence (all its frames) "
+         "by name (tessarine looks lists them). It replaces the picture of --look or --state. An animated "
+         "GIF plays as a sequence of its frames; several --image options make a sequence of their frames, "
+         "in the order given (the advance, frame and switch parameters say which frame plays)."},
     };
     return options;
 }

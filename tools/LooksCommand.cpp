@@ -63,6 +63,7 @@ int runLooks(const juce::StringArray& args)
     const auto factory = LookLibrary::factoryLooks();
     const auto user = library.userLooks();
     const auto pictures = LookLibrary::pictureNames();
+    const auto sequences = LookLibrary::sequenceNames();
 
     if (const auto sheet = options.values.find("--sheet"); sheet != options.values.end())
     {
@@ -91,10 +92,15 @@ int runLooks(const juce::StringArray& args)
             add(look, "user");
         auto* root = new juce::DynamicObject();
         root->setProperty("looks", looks);
-        juce::Array<juce::var> pictureList;
-        for (const auto& name : pictures)
-            pictureList.add(name);
-        root->setProperty("pictures", pictureList);
+        const auto list = [](const juce::StringArray& names)
+        {
+            juce::Array<juce::var> entries;
+            for (const auto& name : names)
+                entries.add(name);
+            return entries;
+        };
+        root->setProperty("pictures", list(pictures));
+        root->setProperty("sequences", list(sequences));
         root->setProperty("userFolder", library.folder().getFullPathName());
         std::cout << juce::JSON::toString(juce::var(root)) << std::endl;
         return 0;
@@ -112,9 +118,14 @@ int runLooks(const juce::StringArray& args)
         std::cout << "  none yet\n";
     for (const auto& look : user)
         std::cout << "  " << look.name << "\n";
-    std::cout << "\nBuilt-in pictures (--image builtin:NAME)\n";
-    for (const auto& name : pictures)
-        std::cout << "  " << name << "\n";
+    const auto listNames = [](const char* heading, const juce::StringArray& names)
+    {
+        std::cout << heading;
+        for (const auto& name : names)
+            std::cout << "  " << name << "\n";
+    };
+    listNames("\nBuilt-in pictures (--image builtin:NAME)\n", pictures);
+    listNames("\nBuilt-in sequences (--image builtin:NAME, every frame)\n", sequences);
     std::cout.flush();
     return 0;
 }

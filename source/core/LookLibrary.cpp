@@ -6,7 +6,8 @@
 
 namespace
 {
-// Embedded files are named "Category_Name.tessarine" (looks) and "name-in-words.png" (pictures).
+// Embedded files are named "Category_Name.tessarine" (looks), "name-in-words.png" (pictures) and
+// "name-in-words.N.png" (the Nth frame of a sequence, from 1).
 struct Embedded
 {
     juce::String file;
@@ -31,12 +32,55 @@ std::vector<Embedded> embedded(const juce::String& suffix)
     return found;
 }
 
-juce::String pictureName(const juce::String& file)
+juce::String stemOf(const juce::String& file)
 {
-    auto words = juce::StringArray::fromTokens(file.upToLastOccurrenceOf(".", false, false), "-", "");
+    return file.upToLastOccurrenceOf(".", false, false);
+}
+
+juce::String nameInWords(const juce::String& stem)
+{
+    auto words = juce::StringArray::fromTokens(stem, "-", "");
     for (auto& word : words)
         word = word.substring(0, 1).toUpperCase() + word.substring(1);
     return words.joinIntoString(" ");
+}
+
+bool namedBy(const juce::String& name, const juce::String& stem)
+{
+    return name.equalsIgnoreCase(nameInWords(stem)) || name.equalsIgnoreCase(stem);
+}
+
+// A frame's stem is its sequence's and the frame's number; 0 for a picture, whose stem has no dot.
+int frameNumberOf(const juce::String& stem)
+{
+    const auto number = stem.fromLastOccurrenceOf(".", false, false);
+    return stem.containsChar('.') && number.containsOnly("0123456789") ? number.getIntValue() : 0;
+}
+
+std::vector<Embedded> builtInPictures()
+{
+    auto files = embedded(".png");
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const auto& e) { return stemOf(e.file).containsChar('.'); }),
+                files.end());
+    return files;
+}
+
+// Every frame, ordered by sequence, then by number (so frame 10 follows frame 9).
+std::vector<Embedded> builtInFrames()
+{
+    auto files = embedded(".png");
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const auto& e) { return frameNumberOf(stemOf(e.file)) < 1; }),
+                files.end());
+    std::stable_sort(files.begin(), files.end(),
+                     [](const auto& a, const auto& b)
+                     {
+                         const auto sa = stemOf(stemOf(a.file)), sb = stemOf(stemOf(b.file));
+                         return sa != sb ? sa < sb
+                                         : frameNumberOf(stemOf(a.file)) < frameNumberOf(stemOf(b.file));
+                     });
+    return files;
 }
 
 LookLibrary::Look factoryLookOf(const juce::String& file)
@@ -62,8 +106,8 @@ std::vector<LookLibrary::Look> LookLibrary::factoryLooks()
 juce::StringArray LookLibrary::pictureNames()
 {
     juce::StringArray names;
-    for (const auto& e : embedded(".png"))
-        names.add(pictureName(e.file));
+    for (const auto& e : builtInPictures())
+        names.add(nameInWords(stemOf(e.file)));
     return names;
 }
 
@@ -80,11 +124,27 @@ std::optional<juce::MemoryBlock> LookLibrary::factoryLook(const juce::String& na
 
 std::optional<juce::MemoryBlock> LookLibrary::picture(const juce::String& name)
 {
-    for (const auto& e : embedded(".png"))
-        if (name.equalsIgnoreCase(pictureName(e.file)) ||
-            name.equalsIgnoreCase(e.file.upToLastOccurrenceOf(".", false, false)))
+    for (const auto& e : builtInPictures())
+        if (namedBy(name, stemOf(e.file)))
             return bytesOf(e);
     return std::nullopt;
+}
+
+juce::StringArray LookLibrary::sequenceNames()
+{
+    juce::StringArray names;
+    for (const auto& e : builtInFrames())
+        names.addIfNotAlreadyThere(nameInWords(stemOf(stemOf(e.file))));
+    return names;
+}
+
+std::vector<PictureFile> LookLibrary::sequence(const juce::String& name)
+{
+    std::vector<PictureFile> frames;
+    for (const auto& e : builtInFrames())
+        if (namedBy(name, stemOf(stemOf(e.file))))
+            frames.push_back({e.file, bytesOf(e)});
+    return frames;
 }
 
 juce::File LookLibrary::defaultFolder()

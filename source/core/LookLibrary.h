@@ -1,13 +1,15 @@
 #pragma once
 
+#include "PictureFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
 #include <vector>
 
-// Where looks come from: the factory looks and built-in pictures embedded in the binary, and the user's own
-// looks, saved states in their data folder. A look's bytes are exactly a saved state, so loading one is the
-// restore a host does.
+// Where looks come from: the factory looks, built-in pictures and sequences embedded in the binary, and the
+// user's own looks, saved states in their data folder. A look's bytes are exactly a saved state, so loading
+// one is the restore a host does.
 class LookLibrary
 {
 public:
@@ -26,6 +28,9 @@ public:
     // By name, ignoring case; "Rhythm/Straight Gate" also names a factory look.
     static std::optional<juce::MemoryBlock> factoryLook(const juce::String& name);
     static std::optional<juce::MemoryBlock> picture(const juce::String& name);
+    // Built-in sequences, by name as pictures are: every frame's file, in playing order; empty if none.
+    static juce::StringArray sequenceNames();
+    static std::vector<PictureFile> sequence(const juce::String& name);
 
     // $XDG_DATA_HOME/Tessarine/Looks (default ~/.local/share), %APPDATA%\Tessarine\Looks on Windows.
     static juce::File defaultFolder();

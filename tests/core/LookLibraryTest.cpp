@@ -1,6 +1,7 @@
-// The looks users start from: the factory looks and built-in pictures that ship inside the plug-in, and the
-// user's own looks in their folder.
+// The looks users start from: the factory looks, built-in pictures and sequences that ship inside the
+// plug-in, and the user's own looks in their folder.
 #include "core/LookLibrary.h"
+#include "core/StateCodec.h"
 #include "core/TessarineProcessor.h"
 #include "support/TestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 using namespace TestSupport;
@@ -81,6 +83,168 @@ TEST(FactoryLooks, BuiltInPicturesDecodeToTheGridSizeAndAreFoundByName)
     }
     EXPECT_FALSE(LookLibrary::picture("No Such Picture").has_value());
     EXPECT_FALSE(LookLibrary::factoryLook("No Such Look").has_value());
+}
+
+namespace
+{
+// What a frame shows, read the way the mask hears it: a row is a band from 30 Hz (bottom) to 18 kHz (top).
+bool looksLit(const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt(x, y).getBrightness() > 0.5f;
+}
+
+double looksNoteOfRow(double y)
+{
+    const auto hz = 30.0 * std::pow(18000.0 / 30.0, (119.5 - y) / 120.0);
+    return 69.0 + 12.0 * std::log2(hz / 440.0);
+}
+
+double looksNoteOf(double hz)
+{
+    return 69.0 + 12.0 * std::log2(hz / 440.0);
+}
+
+// Gates opening along the middle row, left to right.
+double looksOpenings(const juce::Image& image)
+{
+    int openings = 0;
+    for (int x = 0; x < image.getWidth(); ++x)
+        openings += looksLit(image, x, 60) && (x == 0 || !looksLit(image, x - 1, 60)) ? 1 : 0;
+    return openings;
+}
+
+// The quarter of the axis, 1 at the bottom, that the highest lit cell reaches.
+double looksTopQuarter(const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (looksLit(image, x, y))
+                return 1 + (image.getHeight() - 1 - y) / 30;
+    return 0;
+}
+
+// The note at the centre of the lowest (or highest) band lit in the middle column.
+double looksBandNote(const juce::Image& image, bool lowest)
+{
+    const auto inward = lowest ? -1 : 1;
+    auto y = lowest ? image.getHeight() - 1 : 0;
+    while (y >= 0 && y < image.getHeight() && !looksLit(image, 80, y))
+        y += inward;
+    const auto edge = y;
+    while (y >= 0 && y < image.getHeight() && looksLit(image, 80, y))
+        y += inward;
+    return looksNoteOfRow(0.5 * (edge + y - inward));
+}
+
+// 1 when the first gate along the middle row opens on the left (red), 2 on the right (blue).
+double looksFirstSide(const juce::Image& image)
+{
+    for (int x = 0; x < image.getWidth(); ++x)
+        if (looksLit(image, x, 60))
+            return image.getPixelAt(x, 60).getRed() > image.getPixelAt(x, 60).getBlue() ? 1 : 2;
+    return 0;
+}
+} // namespace
+
+// Each frame of a built-in sequence shows what it adds in its turn, so the frames come in playing order.
+TEST(FactoryLooks, BuiltInSequencesDecodeToTheirFramesInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<double(const juce::Image&)> measure;
+        std::vector<double> expected;
+    };
+    const auto bass = [](const juce::Image& image) { return looksBandNote(image, true); };
+    const auto topFormant = [](const juce::Image& image) { return looksBandNote(image, false); };
+    const Case cases[] = {
+        {"Chord Progression", bass, {36, 33, 29, 31}}, // C, A, F, G
+        {"Climbing Sweep", looksTopQuarter, {1, 2, 3, 4}},
+        {"Gate Variations", looksOpenings, {8, 10, 6, 12}},
+        {"Side Trade", looksFirstSide, {1, 2, 1, 2}},
+        {"Stutter Build", looksOpenings, {4, 8, 16, 32}},
+        {"Vowel Sequence",
+         topFormant,
+         {looksNoteOf(1200), looksNoteOf(2000), looksNoteOf(2500), looksNoteOf(900), looksNoteOf(800)}},
+    };
+    juce::StringArray tabled;
+    for (const auto& c : cases)
+        tabled.add(c.name);
+    EXPECT_EQ(LookLibrary::sequenceNames(), tabled) << "every built-in sequence has its case";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto frames = LookLibrary::sequence(c.name);
+        ASSERT_EQ(frames.size(), c.expected.size());
+        const auto byFile = juce::String(c.name).toLowerCase().replaceCharacter(' ', '-');
+        EXPECT_EQ(LookLibrary::sequence(byFile).size(), frames.size());
+        EXPECT_FALSE(LookLibrary::picture(c.name).has_value()) << "a sequence is not a picture";
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            SCOPED_TRACE("frame " + std::to_string(i + 1));
+            EXPECT_EQ(frames[i].name, byFile + "." + juce::String(i + 1) + ".png");
+            const auto image =
+                juce::ImageFileFormat::loadFrom(frames[i].bytes.getData(), frames[i].bytes.getSize());
+            ASSERT_EQ(image.getWidth(), 160);
+            ASSERT_EQ(image.getHeight(), 120);
+            // Within half a semitone where the measure is a note; counts are whole.
+            EXPECT_NEAR(c.measure(image), c.expected[i], 0.5);
+        }
+    }
+    for (const auto& name : LookLibrary::pictureNames())
+        EXPECT_FALSE(name.containsChar('.')) << name << " is a sequence's frame";
+    EXPECT_TRUE(LookLibrary::sequence("No Such Sequence").empty());
+}
+
+// The factory looks that play a sequence bring all its frames and the way it moves from one to the next.
+TEST(FactoryLooks, SequenceLooksRestoreEveryFrameAndTheirAdvance)
+{
+    struct Case
+    {
+        const char* look;
+        const char* sequence;
+        const char* advance;
+        const char* scanSync;
+    };
+    const Case cases[] = {
+        {"Sequence/Chord Changes", "Chord Progression", "Every 2 cycles", "Host"},
+        {"Sequence/Chord Keys", "Chord Progression", "MIDI", "Host"},
+        {"Sequence/Climbing Riser", "Climbing Sweep", "Each cycle", "Host"},
+        {"Sequence/Gate Variations", "Gate Variations", "Each cycle", "Host"},
+        {"Sequence/Random Gates", "Gate Variations", "Random", "Host"},
+        {"Sequence/Side Trade", "Side Trade", "Every 4 cycles", "Host"},
+        {"Sequence/Stutter Build", "Stutter Build", "Each cycle", "Host"},
+        {"Sequence/Talking Keys", "Vowel Sequence", "Each cycle", "MIDI"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.look);
+        const auto bytes = LookLibrary::factoryLook(c.look);
+        ASSERT_TRUE(bytes.has_value());
+        TessarineProcessor processor;
+        ASSERT_TRUE(processor.restoreState(bytes->getData(), static_cast<int>(bytes->getSize())));
+        ASSERT_TRUE(processor.waitForMask(10000));
+        const auto frames = processor.maskSnapshot().frames;
+        ASSERT_NE(frames, nullptr);
+        EXPECT_GT(frames->grids.size(), 1u);
+        // The sequence's own frames, in its order.
+        const auto saved =
+            StateCodec::pictures(StateCodec::read(bytes->getData(), static_cast<int>(bytes->getSize()),
+                                                  processor.parameterState().state.getType()));
+        const auto sequence = LookLibrary::sequence(c.sequence);
+        ASSERT_EQ(saved.size(), sequence.size());
+        EXPECT_EQ(frames->grids.size(), sequence.size());
+        for (size_t i = 0; i < sequence.size(); ++i)
+        {
+            EXPECT_EQ(saved[i].name, sequence[i].name);
+            EXPECT_EQ(saved[i].bytes, sequence[i].bytes);
+        }
+        const auto text = [&processor](const char* id)
+        { return processor.parameterState().getParameter(id)->getCurrentValueAsText(); };
+        EXPECT_EQ(text("advance"), c.advance);
+        EXPECT_EQ(text("scan_sync"), c.scanSync);
+    }
 }
 
 TEST(UserLooks, NamesBecomeSafeFileNamesInsideTheFolder)

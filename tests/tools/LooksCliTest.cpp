@@ -1,9 +1,11 @@
-// Looks from the command line: listing them, rendering through one, and built-in pictures.
+// Looks from the command line: listing them, rendering through one, and built-in pictures and sequences.
 #include "CliFixture.h"
 
 #include "core/LookLibrary.h"
 #include "core/TessarineProcessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -48,11 +50,63 @@ TEST_F(LooksFixture, LooksListsFactoryLooksTheUsersOwnAndThePictures)
     EXPECT_GE(factory, 16);
     EXPECT_EQ(user, juce::StringArray{"Half Echo"});
     EXPECT_GE(json["pictures"].getArray()->size(), 16);
+    EXPECT_GE(json["sequences"].getArray()->size(), 6);
     EXPECT_EQ(json["userFolder"].toString(), userLooks.getFullPathName());
 
     const auto text = run({"looks"});
     EXPECT_TRUE(text.output.contains("Rhythm\n  ")) << text.output;
     EXPECT_TRUE(text.output.contains("  Half Echo\n")) << text.output;
+    EXPECT_TRUE(
+        text.output.contains("Built-in sequences (--image builtin:NAME, every frame)\n  Chord Progression\n"))
+        << text.output;
+}
+
+// A sequence's frames take turns cycle by cycle: the stutter doubles its gates in each one-second bar.
+TEST_F(LooksFixture, ASequenceLookPlaysItsFramesCycleAfterCycle)
+{
+    constexpr int cycle = 48000; // a bar at 240 BPM
+    const auto in = writeWav("in.wav", makeNoise(2, 3 * cycle, 0.3f, 5), 48000.0);
+    const juce::StringArray ways[] = {
+        {"--look", "Stutter Build"},
+        {"--look", "Straight Eighths", "--image", "builtin:Stutter Build", "--set", "advance=Each cycle"},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.joinIntoString(" ").toStdString());
+        juce::StringArray args{"render", "--in", in, "--out", path("out.wav"), "--bpm", "240", "--tail", "0"};
+        args.addArray(way);
+        const auto r = run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const auto out = readWav(path("out.wav")).samples;
+        ASSERT_EQ(out[0].size(), static_cast<size_t>(3 * cycle));
+
+        // The gates that open in each cycle, from the levels of short windows against the cycle's loudest.
+        constexpr int window = cycle / 128;
+        std::vector<int> openings;
+        for (int c = 0; c < 3; ++c)
+        {
+            std::vector<double> levels;
+            for (int w = 0; w < cycle / window; ++w)
+            {
+                double sum = 0.0;
+                for (int i = 0; i < window; ++i)
+                    sum += juce::square(
+                        static_cast<double>(out[0][static_cast<size_t>(c * cycle + w * window + i)]));
+                levels.push_back(std::sqrt(sum / window));
+            }
+            const auto loudest = *std::max_element(levels.begin(), levels.end());
+            // Open above half the loudest, shut only below a fifth, so noise within a gate counts once.
+            int count = 0;
+            bool open = false;
+            for (const auto level : levels)
+            {
+                count += !open && level > 0.5 * loudest ? 1 : 0;
+                open = open ? level >= 0.2 * loudest : level > 0.5 * loudest;
+            }
+            openings.push_back(count);
+        }
+        EXPECT_EQ(openings, (std::vector<int>{4, 8, 16}));
+    }
 }
 
 TEST_F(LooksFixture, ALookRendersExactlyAsItsSavedState)
@@ -92,7 +146,7 @@ TEST_F(LooksFixture, UnknownOrConflictingLooksAreRefused)
         {{"--look", "Nope"}, 1, "no look called 'Nope' (run 'tessarine looks' for the list)"},
         {{"--look", damaged.getFullPathName()}, 1, "is not a Tessarine look, or it is damaged"},
         {{"--look", "Rain", "--state", damaged.getFullPathName()}, 2, "give one of them"},
-        {{"--image", "builtin:Nope"}, 2, "no built-in picture called 'Nope'"},
+        {{"--image", "builtin:Nope"}, 2, "no built-in picture or sequence called 'Nope'"},
     };
     for (const auto& [extra, code, message] : cases)
     {

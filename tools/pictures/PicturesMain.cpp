@@ -1,7 +1,9 @@
 // Draws the built-in pictures, each made for how the mask hears it: a column is a moment of the scan cycle
 // (left to right), a row a band on the log axis from 30 Hz (bottom) to 18 kHz (top); red acts on the left
 // channel, blue on the right, green on both, brightness is gain. One cell per pixel, so nothing is lost to
-// resampling. The PNGs are committed: tessarine_pictures OUTPUT_FOLDER (scripts/make-pictures).
+// resampling. A built-in sequence's frames, meant to be heard one after the other, are "name.1.png",
+// "name.2.png" and so on beside them. The PNGs are committed: tessarine_pictures OUTPUT_FOLDER
+// (scripts/make-pictures).
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -196,6 +198,83 @@ const Picture pictures[] = {
      }},
 };
 
+// A sequence's frames, each painted knowing which frame it is (from 0).
+struct Sequence
+{
+    const char* file;
+    int frames;
+    std::function<juce::Colour(const Cell&, int frame)> paint;
+};
+
+const Sequence sequences[] = {
+    // A bar of sixteenths per frame, a different pattern each: straight, busier, a 3-3-2 lilt, a fill.
+    {"gate-variations", 4,
+     [](const Cell& c, int frame)
+     {
+         static const char* bars[4] = {"x.x.x.x.x.x.x.x.", "x.xxx.x.x.xxx.x.", "x..x..x.x..x..x.",
+                                       "x.x.x.x.xxxxxxxx"};
+         const auto step = static_cast<int>(c.t * 16.0) % 16;
+         return grey(bars[frame][step] == 'x' ? gate(c.t, 16, 0.6) : 0.0);
+     }},
+    // A riser from the bottom whose top climbs a quarter of the axis further each cycle.
+    {"climbing-sweep", 4,
+     [](const Cell& c, int frame)
+     {
+         const auto top = (frame + 1) / 4.0 - 0.125;
+         return grey(band(c.hz, lowestHz * std::pow(highestHz / lowestHz, c.t * top), 1.2));
+     }},
+    // C, Am, F, G: a bass root below the chord tones in four octaves, re-struck softly on each beat.
+    {"chord-progression", 4,
+     [](const Cell& c, int frame)
+     {
+         static const int chords[4][3] = {{48, 52, 55}, {45, 48, 52}, {41, 45, 48}, {43, 47, 50}};
+         static const int bass[4] = {36, 33, 29, 31};
+         double level = band(c.hz, noteHz(bass[frame]), 0.15);
+         for (int octave = 0; octave < 4; ++octave)
+             for (const auto note : chords[frame])
+                 level = std::max(level, band(c.hz, noteHz(note + 12.0 * octave), 0.15));
+         const auto strike = 1.0 - std::fmod(c.t * 4.0, 1.0);
+         return grey(level * (0.75 + 0.25 * strike * strike));
+     }},
+    // Quarters, eighths, sixteenths, thirty-seconds: a stutter that doubles each cycle as the highs open.
+    {"stutter-build", 4,
+     [](const Cell& c, int frame)
+     {
+         const auto highs = axis(c.hz) <= 0.55 + 0.15 * frame ? 1.0 : 0.3;
+         return grey(gate(c.t, 4 << frame, 0.5) * highs);
+     }},
+    // Eighths then sixteenths bouncing between the sides, which trade places every frame.
+    {"side-trade", 4,
+     [](const Cell& c, int frame)
+     {
+         const auto steps = frame < 2 ? 8.0 : 16.0;
+         const auto open = gate(c.t, steps, 0.7);
+         const auto leftNow = (static_cast<int>(c.t * steps) + frame) % 2 == 0;
+         return leftNow ? stereo(open, 0.0) : stereo(0.0, open);
+     }},
+    // One vowel a frame, a, e, i, o, u: its two formants held, over a faint voice.
+    {"vowel-sequence", 5,
+     [](const Cell& c, int frame)
+     {
+         static const double formants[5][2] = {{800, 1200}, {450, 2000}, {300, 2500}, {500, 900}, {320, 800}};
+         const auto& f = formants[frame];
+         return grey(
+             std::max({band(c.hz, f[0], 0.35), band(c.hz, f[1], 0.35), 0.2 * band(c.hz, 150.0, 1.0)}));
+     }},
+};
+
+juce::Image draw(const Painter& paint)
+{
+    juce::Image image(juce::Image::RGB, width, height, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt(
+                x, y,
+                paint({(x + 0.5) / width,
+                       lowestHz * std::pow(highestHz / lowestHz, (height - 1 - y + 0.5) / height), x, y}));
+    return image;
+}
+
 bool writePng(const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -218,25 +297,23 @@ int main(int argc, char** argv)
         std::cerr << "cannot create " << folder.getFullPathName() << std::endl;
         return 1;
     }
-    for (const auto& picture : pictures)
+    const auto write = [&folder](const juce::String& name, const Painter& paint)
     {
-        juce::Image image(juce::Image::RGB, width, height, false);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const Cell cell{(x + 0.5) / width,
-                                lowestHz * std::pow(highestHz / lowestHz, (height - 1 - y + 0.5) / height), x,
-                                y};
-                image.setPixelAt(x, y, picture.paint(cell));
-            }
-        const auto file = folder.getChildFile(juce::String(picture.file) + ".png");
-        if (!writePng(image, file))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << std::endl;
+        const auto file = folder.getChildFile(name + ".png");
+        if (writePng(draw(paint), file))
+            return true;
+        std::cerr << "cannot write " << file.getFullPathName() << std::endl;
+        return false;
+    };
+    for (const auto& picture : pictures)
+        if (!write(picture.file, picture.paint))
             return 1;
-        }
-    }
-    std::cout << "wrote " << std::size(pictures) << " pictures into " << folder.getFullPathName()
-              << std::endl;
+    for (const auto& sequence : sequences)
+        for (int frame = 0; frame < sequence.frames; ++frame)
+            if (!write(juce::String(sequence.file) + "." + juce::String(frame + 1),
+                       [&sequence, frame](const Cell& c) { return sequence.paint(c, frame); }))
+                return 1;
+    std::cout << "wrote " << std::size(pictures) << " pictures and " << std::size(sequences)
+              << " sequences into " << folder.getFullPathName() << std::endl;
     return 0;
 }
