@@ -26,6 +26,7 @@ public:
     virtual juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) = 0;
     // Several files as one sequence, in the order of their names.
     virtual juce::String loadPictures(const juce::Array<juce::File>& files) = 0;
+    virtual juce::String loadPictures(const std::vector<PictureFile>& pictures) = 0;
     // The sequence's frames rearranged, duplicated, removed or added (see PictureIntake::arranged).
     virtual juce::String arrangeFrames(const std::vector<int>& order) = 0;
     // A look: every setting and the picture, as a saved state; refused whole if damaged. Also returns the

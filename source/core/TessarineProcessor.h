@@ -92,7 +92,7 @@ public:
     juce::String loadPicture(const juce::File& file) override;
     juce::String loadPicture(const juce::MemoryBlock& bytes, const juce::String& name) override;
     juce::String loadPictures(const juce::Array<juce::File>& files) override;
-    juce::String loadPictures(const std::vector<PictureFile>& pictures);
+    juce::String loadPictures(const std::vector<PictureFile>& pictures) override;
     juce::String arrangeFrames(const std::vector<int>& order) override;
     // The same checked restore as a host's, as one change for the host's undo.
     juce::String loadLook(const juce::MemoryBlock& look) override;

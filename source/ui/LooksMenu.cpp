@@ -72,6 +72,17 @@ juce::PopupMenu LooksMenu::makeMenu()
                          });
     menu.addSubMenu("Built-in pictures", pictures);
 
+    juce::PopupMenu sequences;
+    for (const auto& name : LookLibrary::sequenceNames())
+        sequences.addItem(name,
+                          [safeThis, name]
+                          {
+                              if (const auto frames = LookLibrary::sequence(name);
+                                  !frames.empty() && safeThis)
+                                  safeThis->report(safeThis->plugin.loadPictures(frames));
+                          });
+    menu.addSubMenu("Built-in sequences", sequences);
+
     menu.addSeparator();
     menu.addItem("Save look...",
                  [safeThis]

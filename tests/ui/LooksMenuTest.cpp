@@ -37,8 +37,8 @@ TEST_F(ImagePanelTest, LooksMenuLoadsLooksAndPicturesAndSavesTheUsersOwn)
     juce::StringArray expected;
     for (const auto& look : LookLibrary::factoryLooks())
         expected.addIfNotAlreadyThere(look.category);
-    expected.addArray(
-        {"Your looks", "Built-in pictures", "Save look...", "Load look...", "Show looks folder"});
+    expected.addArray({"Your looks", "Built-in pictures", "Built-in sequences", "Save look...",
+                       "Load look...", "Show looks folder"});
     EXPECT_EQ(top, expected);
     ASSERT_NE(findItem(menu, "None saved yet"), nullptr);
     EXPECT_FALSE(findItem(menu, "None saved yet")->isEnabled);
@@ -61,6 +61,20 @@ TEST_F(ImagePanelTest, LooksMenuLoadsLooksAndPicturesAndSavesTheUsersOwn)
     settle();
     EXPECT_EQ(processor.getImageName(), "Rain");
     EXPECT_EQ(level(), withLook);
+
+    // A built-in sequence brings every frame, in order.
+    const auto* build = findItem(menu, "Stutter Build", "Built-in sequences");
+    ASSERT_NE(build, nullptr);
+    build->action();
+    settle();
+    const auto frames = processor.savedPictures();
+    const auto builtIn = LookLibrary::sequence("Stutter Build");
+    ASSERT_EQ(frames.size(), builtIn.size());
+    ASSERT_GT(frames.size(), 1u);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(frames[i].bytes == builtIn[i].bytes) << i;
+    rain->action();
+    settle();
 
     // Saved as the host would save it, and listed from then on.
     panel->looksMenu.saveLook("My Rain");
