@@ -206,7 +206,7 @@ TEST(Vst3Editor, PaintsWithTheMouse)
     std::vector<juce::Point<int>> path;
     for (int column = 0; column < 160; column += 8)
         path.push_back(at(26.0f + (static_cast<float>(column) + 0.5f) * 687.0f / 160.0f,
-                          162.0f + 60.5f * 198.0f / 120.0f));
+                          162.0f + 60.5f * 162.0f / 120.0f));
     ASSERT_TRUE(FakeInput::drag(path));
     juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
 

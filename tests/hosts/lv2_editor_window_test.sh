@@ -94,7 +94,7 @@ check_painting() { # editor window id, label
             'BEGIN { printf "%d %d", x + dx * w / 1120, y + dy * h / 830 }'
     }
     cell() { # column row -> design "x y" of its centre (the canvas under the tool row)
-        awk -v c="$1" -v r="$2" 'BEGIN { printf "%f %f", 26 + (c + 0.5) * 687 / 160, 162 + (r + 0.5) * 198 / 120 }'
+        awk -v c="$1" -v r="$2" 'BEGIN { printf "%f %f", 26 + (c + 0.5) * 687 / 160, 162 + (r + 0.5) * 162 / 120 }'
     }
     # A cell may be little more than a pixel tall here (its edges blend) and the scan line crosses the canvas:
     # count the columns along the drag that show light within two pixels of row 60.

@@ -79,7 +79,7 @@ xdotool mousemove --sync "$px" "$py" click 1
 sleep 3
 canvas_point() { # column row -> "x y": the centre of a cell
     design_point "$(awk -v c="$1" 'BEGIN { print 26 + (c + 0.5) * 687 / 160 }')" \
-        "$(awk -v r="$2" 'BEGIN { print 162 + (r + 0.5) * 198 / 120 }')"
+        "$(awk -v r="$2" 'BEGIN { print 162 + (r + 0.5) * 162 / 120 }')"
 }
 read -r sx sy <<<"$(canvas_point 20 60)"
 read -r ex ey <<<"$(canvas_point 140 60)"
