@@ -23,7 +23,7 @@ std::vector<juce::String> frameNames(const TessarineProcessor& processor)
     return names;
 }
 
-juce::MemoryBlock filled(juce::Colour colour)
+juce::MemoryBlock framesFilled(juce::Colour colour)
 {
     return TestSupport::makePicture(16, 12, [colour](juce::Graphics& g) { g.fillAll(colour); });
 }
@@ -32,9 +32,9 @@ juce::MemoryBlock filled(juce::Colour colour)
 TEST_F(ImagePanelTest, TheFrameStripChoosesMovesAddsAndRemovesFrames)
 {
     ASSERT_TRUE(processor
-                    .loadPictures(std::vector<PictureFile>{{"a.png", filled(juce::Colours::red)},
-                                                           {"b.png", filled(juce::Colours::lime)},
-                                                           {"c.png", filled(juce::Colours::blue)}})
+                    .loadPictures(std::vector<PictureFile>{{"a.png", framesFilled(juce::Colours::red)},
+                                                           {"b.png", framesFilled(juce::Colours::lime)},
+                                                           {"c.png", framesFilled(juce::Colours::blue)}})
                     .isEmpty());
     settle();
     auto& strip = panel->frameStrip;
@@ -88,7 +88,7 @@ TEST_F(ImagePanelTest, TheFrameStripChoosesMovesAddsAndRemovesFrames)
 // frame chosen is the one painted.
 TEST_F(ImagePanelTest, PaintingGoesToTheFrameChosenInTheStrip)
 {
-    ASSERT_TRUE(processor.loadPicture(filled(juce::Colours::red), "red.png").isEmpty());
+    ASSERT_TRUE(processor.loadPicture(framesFilled(juce::Colours::red), "red.png").isEmpty());
     settle();
     panel->setPainting(true);
     panel->timerCallback();
