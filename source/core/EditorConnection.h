@@ -27,8 +27,10 @@ public:
     // Several files as one sequence, in the order of their names.
     virtual juce::String loadPictures(const juce::Array<juce::File>& files) = 0;
     virtual juce::String loadPictures(const std::vector<PictureFile>& pictures) = 0;
-    // The sequence's frames rearranged, duplicated, removed or added (see PictureIntake::arranged).
+    // The sequence's frames rearranged, duplicated, removed or added (see PictureIntake::arranged), and how
+    // many it has now (the published mask may not have them yet).
     virtual juce::String arrangeFrames(const std::vector<int>& order) = 0;
+    virtual int frameCount() const = 0;
     // A look: every setting and the picture, as a saved state; refused whole if damaged. Also returns the
     // text to show when a newer format's look was taken in part.
     virtual juce::String loadLook(const juce::MemoryBlock& look) = 0;

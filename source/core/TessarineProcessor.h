@@ -94,6 +94,7 @@ public:
     juce::String loadPictures(const juce::Array<juce::File>& files) override;
     juce::String loadPictures(const std::vector<PictureFile>& pictures) override;
     juce::String arrangeFrames(const std::vector<int>& order) override;
+    int frameCount() const override { return picture.frameCount(); }
     // The same checked restore as a host's, as one change for the host's undo.
     juce::String loadLook(const juce::MemoryBlock& look) override;
     juce::MemoryBlock currentLook() override;

@@ -61,7 +61,9 @@ void FrameStrip::choose(int frame)
 
 std::vector<int> FrameStrip::identity() const
 {
-    std::vector<int> order(static_cast<size_t>(std::max(1, count())));
+    // The intake's frames, not the thumbnails': a second change before the first is published must not
+    // drop the frame it added.
+    std::vector<int> order(static_cast<size_t>(std::max(1, plugin.frameCount())));
     std::iota(order.begin(), order.end(), 0);
     return order;
 }

@@ -59,7 +59,12 @@ TEST_F(ImagePanelTest, TheFrameStripChoosesMovesAddsAndRemovesFrames)
     EXPECT_EQ(strip.chosen(), 2);
     settle();
 
-    // The + tile adds a black frame at the end and chooses it; duplicating copies a frame's bytes.
+    // The + tile adds a black frame at the end and chooses it; duplicating copies a frame's bytes. A second
+    // change before the first reaches the strip keeps the first.
+    strip.duplicate(2);
+    strip.remove(3);
+    EXPECT_EQ(frameNames(processor), (std::vector<juce::String>{"b.png", "c.png", "a.png"}));
+    settle();
     clickTile(strip, strip.count());
     EXPECT_EQ(frameNames(processor), (std::vector<juce::String>{"b.png", "c.png", "a.png", "New frame"}));
     settle();
