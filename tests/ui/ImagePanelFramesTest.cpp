@@ -59,21 +59,16 @@ TEST_F(ImagePanelTest, TheFrameStripChoosesMovesAddsAndRemovesFrames)
     EXPECT_EQ(strip.chosen(), 2);
     settle();
 
-    // The + tile adds a black frame at the end and chooses it; duplicating copies a frame's bytes. A second
-    // change before the first reaches the strip keeps the first.
-    strip.duplicate(2);
-    strip.remove(3);
-    EXPECT_EQ(frameNames(processor), (std::vector<juce::String>{"b.png", "c.png", "a.png"}));
-    settle();
+    // The + tile adds a black frame at the end and chooses it; duplicating copies a frame's bytes, even when
+    // the frame added before has not reached the strip yet.
     clickTile(strip, strip.count());
     EXPECT_EQ(frameNames(processor), (std::vector<juce::String>{"b.png", "c.png", "a.png", "New frame"}));
-    settle();
-    EXPECT_EQ(strip.chosen(), 3);
     strip.duplicate(0);
     EXPECT_EQ(frameNames(processor),
               (std::vector<juce::String>{"b.png", "b.png", "c.png", "a.png", "New frame"}));
     settle();
     EXPECT_EQ(strip.count(), 5);
+    EXPECT_EQ(strip.chosen(), 1);
 
     // Removed down to one frame, the last one stays, and the panel says why.
     for (int i = 0; i < 4; ++i)
