@@ -25,16 +25,19 @@ void PaintSession::setFrame(int frame)
     chosenFrame = std::max(0, frame);
 }
 
+void PaintSession::separateFrames()
+{
+    // Frames of one animated file are painted as pictures of their own; until a change, the file stays whole.
+    if (picture.frameCount() <= 1 || picture.framesStandAlone())
+        return;
+    std::vector<int> order(static_cast<size_t>(picture.frameCount()));
+    std::iota(order.begin(), order.end(), 0);
+    if (picture.decode(picture.arranged(order)).isEmpty() && pictureChanged != nullptr)
+        pictureChanged();
+}
+
 ImageEngine::PaintCanvas& PaintSession::follow()
 {
-    // Frames of one animated file are painted as pictures of their own.
-    if (picture.frameCount() > 1 && !picture.framesStandAlone())
-    {
-        std::vector<int> order(static_cast<size_t>(picture.frameCount()));
-        std::iota(order.begin(), order.end(), 0);
-        if (picture.decode(picture.arranged(order)).isEmpty() && pictureChanged != nullptr)
-            pictureChanged();
-    }
     const auto decodes = picture.decodeCount();
     const auto frame = std::min(chosenFrame, std::max(0, picture.frameCount() - 1));
     if (!cells.has_value() || decodes != decodesSeen || frame != frameSeen)

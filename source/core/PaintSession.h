@@ -40,8 +40,10 @@ public:
 private:
     ImageEngine::PaintCanvas& follow();
     void publish();
+    void separateFrames();
     template <typename Change> void change(Change&& apply)
     {
+        separateFrames();
         apply(follow());
         publish();
     }

@@ -108,9 +108,13 @@ TEST_F(FrameEditingTest, AnAnimatedGifsFramesBecomePicturesOfTheirOwnCells)
         EXPECT_TRUE(sameCells(decodedGrid(saved[i].bytes), *played[2 - i]));
     }
 
-    // Painting a frame of the file itself first makes its frames stand alone, then paints the one chosen.
+    // Looking at a frame of the file keeps the file whole; painting one first makes its frames stand alone,
+    // then paints the one chosen.
     ASSERT_TRUE(picture.decode(gif, "anim.gif").isEmpty());
     session.setFrame(1);
+    EXPECT_TRUE(sameCells(session.canvas().toGrid(), *played[1]));
+    EXPECT_FALSE(picture.framesStandAlone());
+    EXPECT_TRUE(picture.saved().bytes == gif);
     session.beginStroke({}, 0, 0);
     session.endStroke();
     EXPECT_TRUE(picture.framesStandAlone());
