@@ -133,22 +133,30 @@ int PictureIntake::decodeCount() const
     return decodes;
 }
 
-bool PictureIntake::takePainted(int decodesSeen, int frame, GridPtr painted, const juce::Image& cells,
-                                const juce::String& name)
+bool PictureIntake::readyForPaint(int decodesSeen, int frame)
 {
-    const juce::ScopedLock scoped(imageLock);
-    const auto at = static_cast<size_t>(frame);
-    if (decodesSeen != decodes || pictures.size() != grids.size() || (frame != 0 && at >= grids.size()) ||
-        frame < 0)
+    // Only the picture painting began from, frame by frame, and one frame (or none) when there is no picture.
+    if (decodesSeen != decodes || pictures.size() != grids.size() || frame < 0 ||
+        (frame > 0 && static_cast<size_t>(frame) >= grids.size()))
         return false;
-    // Another frame's cells waiting for their PNG get it before these take their place.
-    if (unencodedFrame != at)
-        encodePainted();
     if (grids.empty())
     {
         grids.resize(1);
         pictures.resize(1);
     }
+    return true;
+}
+
+bool PictureIntake::takePainted(int decodesSeen, int frame, GridPtr painted, const juce::Image& cells,
+                                const juce::String& name)
+{
+    const juce::ScopedLock scoped(imageLock);
+    if (!readyForPaint(decodesSeen, frame))
+        return false;
+    const auto at = static_cast<size_t>(frame);
+    // Another frame's cells waiting for their PNG get it before these take their place.
+    if (unencodedFrame != at)
+        encodePainted();
     grids[at] = std::move(painted);
     pictures[at] = Saved{name, {}};
     unencodedCells = cells;
@@ -159,24 +167,19 @@ bool PictureIntake::takePainted(int decodesSeen, int frame, GridPtr painted, con
 bool PictureIntake::takeUnpainted(int decodesSeen, int frame, GridPtr unpainted, const Saved& original)
 {
     const juce::ScopedLock scoped(imageLock);
-    const auto at = static_cast<size_t>(frame);
-    if (decodesSeen != decodes || pictures.size() != grids.size() || (frame != 0 && at >= grids.size()) ||
-        frame < 0)
+    if (!readyForPaint(decodesSeen, frame))
         return false;
+    const auto at = static_cast<size_t>(frame);
     if (unencodedFrame != at)
         encodePainted();
     else
         unencodedCells = {};
-    if (unpainted == nullptr && grids.size() <= 1)
+    // Unpainting a canvas that began with no picture leaves none.
+    if (unpainted == nullptr && grids.size() == 1)
     {
         grids.clear();
         pictures.clear();
         return true;
-    }
-    if (grids.empty())
-    {
-        grids.resize(1);
-        pictures.resize(1);
     }
     grids[at] = std::move(unpainted);
     pictures[at] = original;

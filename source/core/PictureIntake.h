@@ -57,6 +57,7 @@ public:
 
 private:
     void encodePainted() const;
+    bool readyForPaint(int decodesSeen, int frame);
 
     juce::CriticalSection imageLock;
     std::vector<GridPtr> grids;
