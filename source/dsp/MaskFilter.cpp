@@ -27,11 +27,14 @@ MaskFilter::MaskFilter(int order)
       binValues(static_cast<std::size_t>(bins)), binGains(static_cast<std::size_t>(bins))
 {
     constexpr float fullTurn = 6.28318530717958647692f;
+    // The inverse transform's 1/size rides on the synthesis window: a power of two, so exact.
+    const auto inverseScale = 1.0f / static_cast<float>(fftSize);
     for (int n = 0; n < fftSize; ++n)
     {
         const auto phase = fullTurn * static_cast<float>(n) / static_cast<float>(fftSize);
         window[static_cast<std::size_t>(n)] = std::sqrt(0.5f - 0.5f * std::cos(phase));
-        synthesisWindow[static_cast<std::size_t>(n)] = window[static_cast<std::size_t>(n)] * 0.5f;
+        synthesisWindow[static_cast<std::size_t>(n)] =
+            window[static_cast<std::size_t>(n)] * 0.5f * inverseScale;
     }
     for (int c = 0; c < maxChannels; ++c)
     {
@@ -161,7 +164,7 @@ void MaskFilter::processFrame(int channel, float scanPosition, const ImageEngine
         }
     }
 
-    fft.inverse();
+    fft.inverseUnscaled();
 
     for (int n = 0; n < head; ++n)
         out[ringPos + n] += frame[n] * synthesis[n];

@@ -52,7 +52,7 @@ private:
 
     RealFft fft;
     std::vector<float> window;
-    std::vector<float> synthesisWindow; // window * 0.5: four overlapping window^2 * 0.5 sum to one
+    std::vector<float> synthesisWindow; // window * 0.5 / size: four overlapping window^2 * 0.5 sum to one
     std::vector<float> binPositions;
 
     // Row taps for a mask of tableRows rows, rebuilt when the rate or the row count changes. Bins sharing the

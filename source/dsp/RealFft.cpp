@@ -77,9 +77,14 @@ void RealFft::forward() noexcept
     fftwf_execute_dft_r2c(forwardPlan, timeData, asComplex(binData));
 }
 
-void RealFft::inverse() noexcept
+void RealFft::inverseUnscaled() noexcept
 {
     fftwf_execute_dft_c2r(inversePlan, asComplex(binData), timeData);
+}
+
+void RealFft::inverse() noexcept
+{
+    inverseUnscaled();
 
     const auto scale = 1.0f / static_cast<float>(size);
     for (int n = 0; n < size; ++n)
