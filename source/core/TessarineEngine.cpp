@@ -1,5 +1,7 @@
 #include "TessarineEngine.h"
 
+#include "dsp/FullScale.h"
+
 #include <cmath>
 
 namespace
@@ -168,7 +170,8 @@ void TessarineEngine::processChain(juce::AudioBuffer<float>& buffer, int hostOff
     feed.scanPosition.exchange(clock.positionAt(0));
 
     const auto targetInputGain = decibelsToGain(values[Param::inputGain]);
-    if (n > 0)
+    // At unity and not moving every factor is exactly 1, which leaves every sample as it is.
+    if (n > 0 && (lastInputGain != 1.0f || targetInputGain != 1.0f))
     {
         const auto step = (targetInputGain - lastInputGain) / static_cast<float>(n);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -310,7 +313,7 @@ void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int bl
         {
             auto* x = subBlock.getWritePointer(c, i);
             for (int k = 0; k < steady; ++k)
-                x[k] = juce::jlimit(-1.0f, 1.0f, g * x[k]);
+                x[k] = clampToFullScale(g * x[k]);
         }
         i += steady;
     }

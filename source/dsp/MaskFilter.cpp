@@ -1,11 +1,11 @@
 #include "MaskFilter.h"
 
-#include "MaskGain.h"
 #include "MaskRowAxis.h"
 #include "image/MaskSampling.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -19,20 +19,26 @@ bool isUsable(const ImageEngine::Mask* mask) noexcept
 }
 } // namespace
 
-MaskFilter::MaskFilter(int order)
+MaskFilter::MaskFilter(int order, const MaskFilterKernels::Set& kernelSet)
     : fftSize(1 << order), hop(fftSize / 4), bins(fftSize / 2 + 1), ringMask(fftSize - 1), fft(order),
-      window(static_cast<std::size_t>(fftSize)), synthesisWindow(static_cast<std::size_t>(fftSize)),
-      binPositions(static_cast<std::size_t>(bins)), rowFraction(static_cast<std::size_t>(bins)),
-      runRow(static_cast<std::size_t>(bins)), runStart(static_cast<std::size_t>(bins) + 1),
-      binValues(static_cast<std::size_t>(bins)), binGains(static_cast<std::size_t>(bins))
+      kernels(&kernelSet), window(static_cast<std::size_t>(fftSize)),
+      synthesisScale(0.5f / static_cast<float>(fftSize)), binPositions(static_cast<std::size_t>(bins)),
+      rowFraction(static_cast<std::size_t>(bins + MaskFilterKernels::overhang)),
+      blockStart(static_cast<std::size_t>(bins)), blockLow(static_cast<std::size_t>(bins)),
+      blockHigh(static_cast<std::size_t>(bins))
 {
     constexpr float fullTurn = 6.28318530717958647692f;
     for (int n = 0; n < fftSize; ++n)
     {
         const auto phase = fullTurn * static_cast<float>(n) / static_cast<float>(fftSize);
         window[static_cast<std::size_t>(n)] = std::sqrt(0.5f - 0.5f * std::cos(phase));
-        synthesisWindow[static_cast<std::size_t>(n)] = window[static_cast<std::size_t>(n)] * 0.5f;
     }
+    for (auto& channel : columnCache)
+        for (auto& column : channel)
+        {
+            column.source.assign(static_cast<std::size_t>(cachedRows), 0.0f);
+            column.perBin.assign(static_cast<std::size_t>(bins + MaskFilterKernels::overhang), 0.0f);
+        }
     for (int c = 0; c < maxChannels; ++c)
     {
         inputRing[static_cast<std::size_t>(c)].assign(static_cast<std::size_t>(fftSize), 0.0f);
@@ -78,17 +84,8 @@ void MaskFilter::process(float* const* channels, int numChannels, int numSamples
         // only makes that visible here.
         const auto run = std::min({numSamples - done, hop - hopCounter, fftSize - ringPos});
         for (int c = 0; c < used; ++c)
-        {
-            auto* data = channels[c] + done;
-            auto* in = inputRing[static_cast<std::size_t>(c)].data() + ringPos;
-            auto* out = outputRing[static_cast<std::size_t>(c)].data() + ringPos;
-            for (int i = 0; i < run; ++i)
-            {
-                in[i] = data[i];
-                data[i] = out[i];
-                out[i] = 0.0f;
-            }
-        }
+            kernels->exchange(channels[c] + done, inputRing[static_cast<std::size_t>(c)].data() + ringPos,
+                              outputRing[static_cast<std::size_t>(c)].data() + ringPos, run);
         ringPos = (ringPos + run) & ringMask;
         hopCounter += run;
         done += run;
@@ -106,84 +103,96 @@ void MaskFilter::process(float* const* channels, int numChannels, int numSamples
 void MaskFilter::processFrame(int channel, float scanPosition, const ImageEngine::Mask* mask, int mode,
                               float depth) noexcept
 {
-    const auto* in = inputRing[static_cast<std::size_t>(channel)].data();
-    auto* out = outputRing[static_cast<std::size_t>(channel)].data();
-    const auto* analysis = window.data();
-    const auto* synthesis = synthesisWindow.data();
+    // ringPos is the oldest sample.
     auto* frame = fft.getTimeData();
-
-    // ringPos is the oldest sample; the ring is walked as two straight runs so the loops vectorise.
-    const auto head = fftSize - ringPos;
-    for (int n = 0; n < head; ++n)
-        frame[n] = in[ringPos + n] * analysis[n];
-    for (int n = head; n < fftSize; ++n)
-        frame[n] = in[n - head] * analysis[n];
+    kernels->window(inputRing[static_cast<std::size_t>(channel)].data(), ringPos, window.data(), frame,
+                    fftSize);
 
     fft.forward();
 
     if (mask != nullptr)
     {
         const auto& plane = channel == 0 ? mask->left : mask->right;
-        const auto columns = mask->columns;
         const auto rows = static_cast<std::size_t>(mask->rows);
-
-        const auto column = ImageEngine::maskTap(scanPosition, columns);
-        const auto* column0 = plane.data() + static_cast<std::size_t>(column.lower) * rows;
-        const auto* column1 = plane.data() + static_cast<std::size_t>(column.upper) * rows;
-
-        const auto* rowOf = runRow.data();
-        const auto* starts = runStart.data();
-        const auto* fractions = rowFraction.data();
-        auto* values = binValues.data();
-        for (int run = 0; run < numRuns; ++run)
-        {
-            const auto r0 = static_cast<std::size_t>(rowOf[run]);
-            const auto r1 = std::min(r0 + 1, rows - 1);
-            const auto low0 = column0[r0];
-            const auto high0 = column0[r1];
-            const auto low1 = column1[r0];
-            const auto high1 = column1[r1];
-            for (auto k = starts[run]; k < starts[run + 1]; ++k)
-            {
-                const auto a = ImageEngine::maskBlend(low0, high0, fractions[k]);
-                const auto b = ImageEngine::maskBlend(low1, high1, fractions[k]);
-                values[k] = ImageEngine::maskBlend(a, b, column.fraction);
-            }
-        }
-        MaskGain::fill(mode, depth, binValues.data(), binGains.data(), bins);
-
-        auto* data = fft.getBinData();
-        const auto* gains = binGains.data();
-        for (int k = 0; k < bins; ++k)
-        {
-            data[2 * k] *= gains[k];
-            data[2 * k + 1] *= gains[k];
-        }
+        const auto column = ImageEngine::maskTap(scanPosition, mask->columns);
+        const auto perBin =
+            blendedColumns(channel, plane.data() + static_cast<std::size_t>(column.lower) * rows,
+                           plane.data() + static_cast<std::size_t>(column.upper) * rows, mask->rows);
+        kernels->applyGains(mode, depth, perBin[0], perBin[1], column.fraction, fft.getBinData(), bins);
     }
 
-    fft.inverse();
+    fft.inverseUnscaled();
+    kernels->overlapAdd(frame, window.data(), synthesisScale,
+                        outputRing[static_cast<std::size_t>(channel)].data(), ringPos, fftSize);
+}
 
-    for (int n = 0; n < head; ++n)
-        out[ringPos + n] += frame[n] * synthesis[n];
-    for (int n = head; n < fftSize; ++n)
-        out[n - head] += frame[n] * synthesis[n];
+std::array<const float*, 2> MaskFilter::blendedColumns(int channel, const float* lower, const float* upper,
+                                                       int32_t rows) noexcept
+{
+    auto& slots = columnCache[static_cast<std::size_t>(channel)];
+    const auto cacheable = rows <= cachedRows;
+    const auto bytes = static_cast<std::size_t>(rows) * sizeof(float);
+    const auto find = [&](const float* column)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto& slot = slots[static_cast<std::size_t>(i)];
+            if (slot.valid && cacheable && std::memcmp(slot.source.data(), column, bytes) == 0)
+                return i;
+        }
+        return -1;
+    };
+    const auto read = [&](int i, const float* column)
+    {
+        auto& slot = slots[static_cast<std::size_t>(i)];
+        kernels->rowBlend(column, blockStart.data(), blockLow.data(), blockHigh.data(), numBlocks,
+                          rowFraction.data(), slot.perBin.data());
+        slot.valid = cacheable;
+        if (cacheable)
+            std::copy(column, column + rows, slot.source.begin());
+    };
+
+    auto lowerSlot = find(lower);
+    auto upperSlot = find(upper);
+    if (lowerSlot < 0)
+    {
+        lowerSlot = upperSlot == 0 ? 1 : 0;
+        read(lowerSlot, lower);
+        upperSlot = find(upper); // the same column at the top of the scan
+    }
+    if (upperSlot < 0)
+    {
+        upperSlot = 1 - lowerSlot;
+        read(upperSlot, upper);
+    }
+    return {slots[static_cast<std::size_t>(lowerSlot)].perBin.data(),
+            slots[static_cast<std::size_t>(upperSlot)].perBin.data()};
 }
 
 void MaskFilter::updateRowTable(int32_t rows) noexcept
 {
-    numRuns = 0;
+    numBlocks = 0;
+    const auto width = kernels->width;
+    int32_t runRow = -1;
+    int32_t nextBlock = 0;
     for (int k = 0; k < bins; ++k)
     {
-        const auto tap = ImageEngine::maskTap(binPositions[k], rows);
-        const auto r0 = tap.lower;
-        rowFraction[k] = tap.fraction;
-        if (numRuns == 0 || runRow[numRuns - 1] != r0)
+        const auto tap = ImageEngine::maskTap(binPositions[static_cast<std::size_t>(k)], rows);
+        rowFraction[static_cast<std::size_t>(k)] = tap.fraction;
+        // A new block where a run starts, and every width bins along it.
+        if (tap.lower != runRow || k == nextBlock)
         {
-            runRow[numRuns] = r0;
-            runStart[numRuns] = k;
-            ++numRuns;
+            runRow = tap.lower;
+            nextBlock = k + width;
+            const auto b = static_cast<std::size_t>(numBlocks++);
+            blockStart[b] = k;
+            blockLow[b] = tap.lower;
+            blockHigh[b] = tap.upper;
         }
     }
-    runStart[static_cast<std::size_t>(numRuns)] = bins;
     tableRows = rows;
+    // The cached columns were read with the old taps.
+    for (auto& channel : columnCache)
+        for (auto& column : channel)
+            column.valid = false;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "CacheLineVector.h"
+#include "MaskFilterKernels.h"
 #include "RealFft.h"
 #include "ScanClock.h"
 #include "image/Mask.h"
@@ -19,7 +21,9 @@ public:
     static constexpr int standardSize = 1 << standardOrder; // the default frame, and its latency
     static constexpr int maxChannels = 2;
 
-    explicit MaskFilter(int order = standardOrder);
+    // kernels: the loops around the transforms; tests choose each set the CPU runs, everything else the best.
+    explicit MaskFilter(int order = standardOrder,
+                        const MaskFilterKernels::Set& kernels = MaskFilterKernels::best());
 
     int frameSize() const noexcept { return fftSize; }
     int hopSize() const noexcept { return hop; }
@@ -44,6 +48,9 @@ private:
     void processFrame(int channel, float scanPosition, const ImageEngine::Mask* mask, int mode,
                       float depth) noexcept;
     void updateRowTable(int32_t rows) noexcept;
+    // Both columns a frame reads, each read at every bin's row, from the cache where it has them.
+    std::array<const float*, 2> blendedColumns(int channel, const float* lower, const float* upper,
+                                               int32_t rows) noexcept;
 
     int fftSize;
     int hop;
@@ -51,25 +58,39 @@ private:
     int ringMask;
 
     RealFft fft;
-    std::vector<float> window;
-    std::vector<float> synthesisWindow; // window * 0.5: four overlapping window^2 * 0.5 sum to one
+    const MaskFilterKernels::Set* kernels;
+    CacheLineVector<float> window;
+    // The synthesis window is window * synthesisScale: 0.5, as four overlapping window^2 * 0.5 sum to one,
+    // and the inverse transform's 1/size. Powers of two, so applying it as one factor rounds the same.
+    float synthesisScale;
     std::vector<float> binPositions;
 
     // Row taps for a mask of tableRows rows, rebuilt when the rate or the row count changes. Bins sharing the
-    // row below form runs (positions rise with k), so a frame reads each pair of rows once and blends a whole
-    // run in straight, vectorisable loops: run i covers bins runStart[i] .. runStart[i + 1] - 1 and sits on
-    // runRow[i].
-    std::vector<float> rowFraction;
-    std::vector<int32_t> runRow;
-    std::vector<int32_t> runStart;
-    int32_t numRuns = 0;
+    // row below form runs (positions rise with k), and each run is cut into blocks of the kernels' width, so
+    // a frame reads each pair of rows once per block (see MaskFilterKernels::Set::rowBlend). rowFraction has
+    // the kernels' overhang after the last bin.
+    CacheLineVector<float> rowFraction;
+    std::vector<int32_t> blockStart;
+    std::vector<int32_t> blockLow;
+    std::vector<int32_t> blockHigh;
+    int32_t numBlocks = 0;
     int32_t tableRows = 0;
 
-    std::vector<float> binValues;
-    std::vector<float> binGains;
+    // A mask column read at every bin's row, with a copy of the column it came from. The scan crosses a
+    // column only every few hops, so most frames find both of theirs here, and after a step the lower one is
+    // the last frame's upper. Found by content, so a new mask needs no notice (a new row table clears it); a
+    // mask taller than cachedRows is read afresh every frame.
+    static constexpr int32_t cachedRows = 1024;
+    struct BlendedColumn
+    {
+        std::vector<float> source;
+        CacheLineVector<float> perBin; // with the kernels' overhang
+        bool valid = false;
+    };
+    std::array<std::array<BlendedColumn, 2>, maxChannels> columnCache;
 
-    std::array<std::vector<float>, maxChannels> inputRing;
-    std::array<std::vector<float>, maxChannels> outputRing;
+    std::array<CacheLineVector<float>, maxChannels> inputRing;
+    std::array<CacheLineVector<float>, maxChannels> outputRing;
     int32_t ringPos = 0;
     int32_t hopCounter = 0;
 };

@@ -1,5 +1,7 @@
 #include "OutputLimiter.h"
 
+#include "FullScale.h"
+
 #include <cmath>
 
 void OutputLimiter::prepare(double sampleRate)
@@ -85,7 +87,7 @@ void OutputLimiter::limitChunk(float* const* data, int channels, int n) noexcept
     {
         const auto* const delayed = takeInput(c, data[c], n);
         for (int j = 0; j < n; ++j)
-            data[c][j] = juce::jlimit(-1.0f, 1.0f, delayed[j] * gainOut[j]);
+            data[c][j] = clampToFullScale(delayed[j] * gainOut[j]);
     }
     keepTails(channels, n);
 }
@@ -149,12 +151,14 @@ bool OutputLimiter::passesUntouched(float* const* data, int channels, int n) con
     if (gain != 1.0f || quietRun < windowLength ||
         static_cast<float>(minimumSum / static_cast<double>(windowLength)) < 1.0f)
         return false;
+    // How many samples are over, not the peak itself: a max() chain does not vectorise, a count of compares
+    // does. NaN is over nothing either way.
     for (int c = 0; c < channels; ++c)
     {
-        auto peak = 0.0f;
+        int over = 0;
         for (int j = 0; j < n; ++j)
-            peak = std::max(peak, std::abs(data[c][j]));
-        if (peak > ceiling)
+            over += std::abs(data[c][j]) > ceiling ? 1 : 0;
+        if (over > 0)
             return false;
     }
     return true;

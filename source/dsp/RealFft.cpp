@@ -1,5 +1,7 @@
 #include "RealFft.h"
 
+#include "CacheLineVector.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -19,6 +21,12 @@ std::mutex& plannerMutex()
 // that removes every instance and unloads the module must not be left holding them.
 int livePlans = 0;
 
+float* allocateFloats(size_t count) noexcept
+{
+    return static_cast<float*>(
+        ::operator new(sizeof(float) * count, CacheLineAllocator<float>::alignment, std::nothrow));
+}
+
 fftwf_complex* asComplex(float* interleaved) noexcept
 {
     return reinterpret_cast<fftwf_complex*>(interleaved);
@@ -30,8 +38,10 @@ RealFft::RealFft(int order) : size(1 << std::clamp(order, 1, 24))
     const auto numBinFloats = static_cast<size_t>(2 * getNumBins());
 
     const std::lock_guard<std::mutex> lock(plannerMutex());
-    timeData = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(size)));
-    binData = static_cast<float*>(fftwf_malloc(sizeof(float) * numBinFloats));
+    // On cache lines rather than fftwf_malloc's 32 bytes, for the callers' widest loops over them. FFTW plans
+    // the same either way: it asks only for its own SIMD alignment, which this also meets.
+    timeData = allocateFloats(static_cast<size_t>(size));
+    binData = allocateFloats(numBinFloats);
 
     // FFTW_ESTIMATE builds quickly, is deterministic and leaves the arrays alone. The inverse may scribble
     // over its input, which inverse() documents.
@@ -66,8 +76,8 @@ void RealFft::release() noexcept
         fftwf_destroy_plan(inversePlan);
     if (forwardPlan != nullptr)
         fftwf_destroy_plan(forwardPlan);
-    fftwf_free(binData);
-    fftwf_free(timeData);
+    ::operator delete(binData, CacheLineAllocator<float>::alignment);
+    ::operator delete(timeData, CacheLineAllocator<float>::alignment);
     inversePlan = forwardPlan = nullptr;
     binData = timeData = nullptr;
 }
@@ -77,9 +87,14 @@ void RealFft::forward() noexcept
     fftwf_execute_dft_r2c(forwardPlan, timeData, asComplex(binData));
 }
 
-void RealFft::inverse() noexcept
+void RealFft::inverseUnscaled() noexcept
 {
     fftwf_execute_dft_c2r(inversePlan, asComplex(binData), timeData);
+}
+
+void RealFft::inverse() noexcept
+{
+    inverseUnscaled();
 
     const auto scale = 1.0f / static_cast<float>(size);
     for (int n = 0; n < size; ++n)

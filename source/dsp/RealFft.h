@@ -31,6 +31,10 @@ public:
     // Bins to time data, scaled by 1/size. The bins are used up as scratch and hold garbage afterwards.
     void inverse() noexcept;
 
+    // As inverse(), but unscaled (size times larger): a caller that multiplies the result anyway can fold
+    // the power-of-two scale into its own factor, which changes no bit and saves a pass.
+    void inverseUnscaled() noexcept;
+
 private:
     // Caller holds the planner mutex.
     void release() noexcept;

@@ -3,6 +3,7 @@
 #include "EqCoefficients.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -12,6 +13,9 @@ bool isIdentity(const EqCoefficients& c) noexcept
 {
     return c.b0 == 1.0 && c.b1 == c.a1 && c.b2 == c.a2;
 }
+
+// Settings are compared byte for byte, so they must have no padding.
+static_assert(sizeof(EqNodeParams) == sizeof(std::int32_t) + 3 * sizeof(float));
 
 // Memory this small adds less than -300 dB to the output; clearing it lets an identity node stop running.
 constexpr double settled = 1.0e-15;
@@ -52,7 +56,25 @@ void ThreeNodeEq::runSection(const EqCoefficients& c, size_t node, juce::AudioBu
 void ThreeNodeEq::prepare(double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    coefficientsValid = false;
     reset();
+}
+
+void ThreeNodeEq::updateCoefficients(const std::array<EqNodeParams, numNodes>& nodes) noexcept
+{
+    auto middle = nodes[1];
+    middle.mode = EqMode::bell;
+    const std::array<EqNodeParams, numNodes> wanted{nodes[0], middle, nodes[2]};
+    for (size_t node = 0; node < numNodes; ++node)
+    {
+        // Bit for bit: -0 and NaN settings are settings too.
+        if (coefficientsValid &&
+            std::memcmp(&wanted[node], &coefficientsMadeFor[node], sizeof(EqNodeParams)) == 0)
+            continue;
+        coefficients[node] = makeEqNodeCoefficients(wanted[node], sampleRate);
+        coefficientsMadeFor[node] = wanted[node];
+    }
+    coefficientsValid = true;
 }
 
 void ThreeNodeEq::reset() noexcept
@@ -63,12 +85,7 @@ void ThreeNodeEq::reset() noexcept
 
 void ThreeNodeEq::process(juce::AudioBuffer<float>& block, const std::array<EqNodeParams, 3>& nodes) noexcept
 {
-    auto middle = nodes[1];
-    middle.mode = EqMode::bell;
-
-    const std::array<EqCoefficients, numNodes> coefficients{makeEqNodeCoefficients(nodes[0], sampleRate),
-                                                            makeEqNodeCoefficients(middle, sampleRate),
-                                                            makeEqNodeCoefficients(nodes[2], sampleRate)};
+    updateCoefficients(nodes);
 
     const auto channels = juce::jmin(block.getNumChannels(), numChannels);
     const auto numSamples = block.getNumSamples();

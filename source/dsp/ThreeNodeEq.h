@@ -39,6 +39,13 @@ private:
     void runSection(const EqCoefficients& c, size_t node, juce::AudioBuffer<float>& block,
                     int numSamples) noexcept;
 
+    // The nodes' coefficients, made again only when a node's settings change: the settings arrive with every
+    // sub-block, and making a bell's or shelf's coefficients costs a sine, a cosine and a power.
+    void updateCoefficients(const std::array<EqNodeParams, numNodes>& nodes) noexcept;
+
     double sampleRate = 44100.0;
     std::array<std::array<SectionState, numNodes>, numChannels> state{};
+    std::array<EqNodeParams, numNodes> coefficientsMadeFor{};
+    std::array<EqCoefficients, numNodes> coefficients{};
+    bool coefficientsValid = false;
 };

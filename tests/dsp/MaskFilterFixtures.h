@@ -174,6 +174,33 @@ inline Audio runFilter(MaskFilter& filter, Audio audio, const Cutting& cutting, 
     return audio;
 }
 
+// Every channel from sample `from` on.
+inline Audio tailOf(const Audio& audio, int from)
+{
+    Audio tail;
+    for (const auto& channel : audio)
+        tail.emplace_back(channel.begin() + from, channel.end());
+    return tail;
+}
+
+// Plays the input through a prepared filter in two parts cut at `switchAt`: the first with `first`, the
+// second with `second`, after `between` has run (it may rewrite either mask). Returns the second part's
+// output, host blocks of 1024.
+inline Audio runSwitched(MaskFilter& filter, const Audio& input, int switchAt, const Mask* first,
+                         const Mask* second, int mode, const ScanClock& clock,
+                         const std::function<void()>& between = {})
+{
+    Audio before = input;
+    for (auto& channel : before)
+        channel.resize(static_cast<size_t>(switchAt));
+    runFilter(filter, before, {{1024}}, first, mode, 1.0f, clock);
+    if (between)
+        between();
+    auto laterClock = clock;
+    laterClock.phase = ScanClock::advancePhase(clock.phase, switchAt, clock.rateHz, clock.sampleRate);
+    return runFilter(filter, tailOf(input, switchAt), {{1024}}, second, mode, 1.0f, laterClock);
+}
+
 inline Audio runFresh(double sampleRate, const Audio& input, const Mask* mask, int mode, float depth,
                       const ScanClock& clock, const Cutting& cutting = {{1024}, 1024})
 {

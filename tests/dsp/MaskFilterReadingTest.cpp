@@ -220,22 +220,13 @@ TEST(MaskFilterTest, AMaskWithOtherRowsOrRateIsReadWithItsOwnAxis)
     // Mid-stream switch of row count: once every frame in the overlap was made with the new mask, the output
     // matches a filter that had the new mask all along.
     const int switchAt = 2 * delay;
-    Audio first = input, second = input;
-    for (auto& channel : first)
-        channel.resize(static_cast<size_t>(switchAt));
-    for (auto& channel : second)
-        channel.erase(channel.begin(), channel.begin() + switchAt);
-
     auto switching = std::make_unique<MaskFilter>();
     switching->prepare(32000.0);
-    runFilter(*switching, first, {{1024}}, &mask120, gate, 1.0f, clock);
-    auto laterClock = clock;
-    laterClock.phase = ScanClock::advancePhase(clock.phase, switchAt, clock.rateHz, clock.sampleRate);
-    const auto afterSwitch = runFilter(*switching, second, {{1024}}, &mask37, gate, 1.0f, laterClock);
-    const auto allAlong = runFresh(32000.0, input, &mask37, gate, 1.0f, clock);
+    const auto afterSwitch = runSwitched(*switching, input, switchAt, &mask120, &mask37, gate, clock);
+    const auto allAlong = tailOf(runFresh(32000.0, input, &mask37, gate, 1.0f, clock), switchAt);
     for (size_t ch = 0; ch < 2; ++ch)
     {
-        const std::vector<float> tail(allAlong[ch].begin() + switchAt, allAlong[ch].end());
+        const auto& tail = allAlong[ch];
         EXPECT_LE(maxDifference(afterSwitch[ch], tail, delay), 1.0e-6f);
         EXPECT_GT(maxDifference(afterSwitch[ch], tail), 1.0e-3f); // the old mask still shaped the overlap
     }

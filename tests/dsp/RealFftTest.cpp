@@ -23,6 +23,14 @@ float testSignal(int n, int size)
                               0.3 * std::cos(2.0 * pi * 0.37 * n) + ((n * 7919) % 13) / 26.0);
 }
 
+std::vector<float> testInput(int size)
+{
+    std::vector<float> input(static_cast<size_t>(size));
+    for (int n = 0; n < size; ++n)
+        input[static_cast<size_t>(n)] = testSignal(n, size);
+    return input;
+}
+
 class RealFftOrderTest : public ::testing::TestWithParam<int>
 {
 };
@@ -35,9 +43,7 @@ TEST_P(RealFftOrderTest, ForwardGivesUnscaledNonNegativeBinsInterleaved)
     ASSERT_EQ(size, 1 << order);
     ASSERT_EQ(fft.getNumBins(), size / 2 + 1);
 
-    std::vector<float> input(static_cast<size_t>(size));
-    for (int n = 0; n < size; ++n)
-        input[static_cast<size_t>(n)] = testSignal(n, size);
+    const auto input = testInput(size);
     std::copy(input.begin(), input.end(), fft.getTimeData());
     fft.forward();
 
@@ -71,9 +77,7 @@ TEST_P(RealFftOrderTest, InverseIsScaledByOneOverSize)
     const auto size = fft.getSize();
 
     // Round trip.
-    std::vector<float> input(static_cast<size_t>(size));
-    for (int n = 0; n < size; ++n)
-        input[static_cast<size_t>(n)] = testSignal(n, size);
+    const auto input = testInput(size);
     std::copy(input.begin(), input.end(), fft.getTimeData());
     fft.forward();
     fft.inverse();
@@ -89,6 +93,34 @@ TEST_P(RealFftOrderTest, InverseIsScaledByOneOverSize)
     for (int n = 0; n < size; ++n)
         EXPECT_NEAR(fft.getTimeData()[n], 1.0 + std::cos(2.0 * pi * bin * n / size), 1.0e-5)
             << "sample " << n;
+}
+
+TEST_P(RealFftOrderTest, UnscaledInverseTimesOneOverSizeIsExactlyTheInverse)
+{
+    const auto order = GetParam();
+    RealFft fft(order);
+    const auto size = fft.getSize();
+    const auto input = testInput(size);
+
+    const auto roundTrip = [&](bool scaled)
+    {
+        std::copy(input.begin(), input.end(), fft.getTimeData());
+        fft.forward();
+        if (scaled)
+            fft.inverse();
+        else
+            fft.inverseUnscaled();
+        return std::vector<float>(fft.getTimeData(), fft.getTimeData() + size);
+    };
+    const auto scaled = roundTrip(true);
+    const auto unscaled = roundTrip(false);
+    const auto scale = 1.0f / static_cast<float>(size);
+    for (int n = 0; n < size; ++n)
+    {
+        const auto i = static_cast<size_t>(n);
+        ASSERT_NEAR(unscaled[i] / static_cast<double>(size), input[i], 1.0e-5) << "sample " << n;
+        ASSERT_EQ(unscaled[i] * scale, scaled[i]) << "sample " << n;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RealFftOrderTest, ::testing::Values(2, 3, 5, 8, 11));

@@ -1,0 +1,188 @@
+#include "MaskFilterKernels.h"
+
+#include "MaskGain.h"
+#include "image/MaskSampling.h"
+
+#include <algorithm>
+#include <cstddef>
+
+// AVX on 64-bit Windows needs stack alignment MinGW's GCC does not give, so Windows keeps the plain set.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
+#define TESSARINE_WIDE_KERNELS 1
+#else
+#define TESSARINE_WIDE_KERNELS 0
+#endif
+
+namespace MaskFilterKernels
+{
+namespace
+{
+// Each body is inlined into every set's functions, which compile it for their instruction set.
+#if defined(__GNUC__) || defined(__clang__)
+#define TESSARINE_KERNEL_BODY [[gnu::always_inline]] inline
+#else
+#define TESSARINE_KERNEL_BODY inline
+#endif
+
+TESSARINE_KERNEL_BODY void exchangeBody(float* samples, float* in, float* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        in[i] = samples[i];
+        samples[i] = out[i];
+        out[i] = 0.0f;
+    }
+}
+
+TESSARINE_KERNEL_BODY void windowBody(const float* ring, int oldest, const float* window, float* frame,
+                                      int size) noexcept
+{
+    // Two straight runs rather than one wrapping index, so that both vectorise.
+    const auto head = size - oldest;
+    for (int n = 0; n < head; ++n)
+        frame[n] = ring[oldest + n] * window[n];
+    for (int n = head; n < size; ++n)
+        frame[n] = ring[n - head] * window[n];
+}
+
+// Whole vectors for every block, short runs included (one or two bins a row in the low bands), with no
+// branch on a run's length; the last block's overrun lands in the overhang.
+template <int width>
+TESSARINE_KERNEL_BODY void rowBlendBody(const float* column, const int32_t* blockStart,
+                                        const int32_t* blockLow, const int32_t* blockHigh, int32_t numBlocks,
+                                        const float* fractions, float* out) noexcept
+{
+    static_assert(width - 1 <= overhang);
+    for (int32_t b = 0; b < numBlocks; ++b)
+    {
+        const auto low = column[blockLow[b]];
+        const auto high = column[blockHigh[b]];
+        // All loads before the stores: the compiler cannot know a block's bins do not overlap its fractions.
+        float blended[width];
+        for (int j = 0; j < width; ++j)
+            blended[j] = ImageEngine::maskBlend(low, high, fractions[blockStart[b] + j]);
+        std::copy(blended, blended + width, out + blockStart[b]);
+    }
+}
+
+template <typename Law>
+TESSARINE_KERNEL_BODY void applyLaw(Law law, const float* lower, const float* upper, float columnFraction,
+                                    float* bins, int numBins) noexcept
+{
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto gain = law(ImageEngine::maskBlend(lower[k], upper[k], columnFraction));
+        bins[2 * k] *= gain;
+        bins[2 * k + 1] *= gain;
+    }
+}
+
+TESSARINE_KERNEL_BODY void applyGainsBody(int mode, float depth, const float* lower, const float* upper,
+                                          float columnFraction, float* bins, int numBins) noexcept
+{
+    if (mode == MaskGain::gateMode)
+    {
+        applyLaw([depth](float value) { return MaskGain::gate(value, depth); }, lower, upper, columnFraction,
+                 bins, numBins);
+        return;
+    }
+    const auto scale = MaskGain::boundedExponentScale(depth);
+    applyLaw([scale](float value) { return MaskGain::exponential((value - 0.5f) * scale); }, lower, upper,
+             columnFraction, bins, numBins);
+}
+
+TESSARINE_KERNEL_BODY void overlapAddBody(const float* frame, const float* window, float scale, float* ring,
+                                          int oldest, int size) noexcept
+{
+    const auto head = size - oldest;
+    for (int n = 0; n < head; ++n)
+        ring[oldest + n] += frame[n] * (window[n] * scale);
+    for (int n = head; n < size; ++n)
+        ring[n - head] += frame[n] * (window[n] * scale);
+}
+
+// One set of functions compiled for an instruction set (an empty TARGET: the build's own), and its table.
+#define TESSARINE_KERNEL_SET(space, TARGET, width)                                                           \
+    namespace space                                                                                          \
+    {                                                                                                        \
+    TARGET void exchange(float* samples, float* in, float* out, int count) noexcept                          \
+    {                                                                                                        \
+        exchangeBody(samples, in, out, count);                                                               \
+    }                                                                                                        \
+    TARGET void window(const float* ring, int oldest, const float* w, float* frame, int size) noexcept       \
+    {                                                                                                        \
+        windowBody(ring, oldest, w, frame, size);                                                            \
+    }                                                                                                        \
+    TARGET void rowBlend(const float* column, const int32_t* blockStart, const int32_t* blockLow,            \
+                         const int32_t* blockHigh, int32_t numBlocks, const float* fractions,                \
+                         float* out) noexcept                                                                \
+    {                                                                                                        \
+        rowBlendBody<width>(column, blockStart, blockLow, blockHigh, numBlocks, fractions, out);             \
+    }                                                                                                        \
+    TARGET void applyGains(int mode, float depth, const float* lower, const float* upper, float fraction,    \
+                           float* bins, int numBins) noexcept                                                \
+    {                                                                                                        \
+        applyGainsBody(mode, depth, lower, upper, fraction, bins, numBins);                                  \
+    }                                                                                                        \
+    TARGET void overlapAdd(const float* frame, const float* w, float scale, float* ring, int oldest,         \
+                           int size) noexcept                                                                \
+    {                                                                                                        \
+        overlapAddBody(frame, w, scale, ring, oldest, size);                                                 \
+    }                                                                                                        \
+    }                                                                                                        \
+    const Set space##Set{#space,           width,           space::exchange,                                 \
+                         space::window,    space::rowBlend, space::applyGains,                               \
+                         space::overlapAdd};
+
+TESSARINE_KERNEL_SET(plain, , 4)
+
+#if TESSARINE_WIDE_KERNELS
+TESSARINE_KERNEL_SET(avx2, [[gnu::target("avx2")]], 8)
+
+TESSARINE_KERNEL_SET(avx512, [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]], 16)
+
+bool runsAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool runsAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return runsAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+}
+#endif
+#undef TESSARINE_KERNEL_SET
+#undef TESSARINE_KERNEL_BODY
+} // namespace
+
+std::vector<const Set*> available()
+{
+    std::vector<const Set*> sets{&plainSet};
+#if TESSARINE_WIDE_KERNELS
+    if (runsAvx2())
+        sets.push_back(&avx2Set);
+    if (runsAvx512())
+        sets.push_back(&avx512Set);
+#endif
+    return sets;
+}
+
+const Set& best() noexcept
+{
+    static const Set& chosen = []() -> const Set&
+    {
+#if TESSARINE_WIDE_KERNELS
+        if (runsAvx512())
+            return avx512Set;
+        if (runsAvx2())
+            return avx2Set;
+#endif
+        return plainSet;
+    }();
+    return chosen;
+}
+} // namespace MaskFilterKernels
+#undef TESSARINE_WIDE_KERNELS
