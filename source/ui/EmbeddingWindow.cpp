@@ -146,15 +146,25 @@ void EmbeddingWindow::sayMinimumSize()
 
 std::optional<juce::Point<int>> EmbeddingWindow::fillingSize(juce::Component& topLevel)
 {
+    return hostSizeIf(topLevel, true);
+}
+
+std::optional<juce::Point<int>> EmbeddingWindow::hostSize(juce::Component& topLevel)
+{
+    return hostSizeIf(topLevel, false);
+}
+
+std::optional<juce::Point<int>> EmbeddingWindow::hostSizeIf(juce::Component& topLevel, bool onlyWhenDifferent)
+{
 #if JUCE_LINUX || JUCE_BSD
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto windows = findHostWindows(topLevel);
-    if (!windows || windows->ownSize == windows->parentSize)
+    if (!windows || (onlyWhenDifferent && windows->ownSize == windows->parentSize))
         return std::nullopt;
     return juce::Point<int>(juce::roundToInt(windows->parentSize.x / windows->scaleX),
                             juce::roundToInt(windows->parentSize.y / windows->scaleY));
 #else
-    juce::ignoreUnused(topLevel);
+    juce::ignoreUnused(topLevel, onlyWhenDifferent);
     return std::nullopt;
 #endif
 }

@@ -20,6 +20,9 @@ public:
     // The size, in the top-level component's own units, that fills the native window it is embedded in; none
     // where that cannot be known (no native window yet, not embedded, not X11) or the sizes already agree.
     static std::optional<juce::Point<int>> fillingSize(juce::Component& topLevel);
+    // The size of the host's window around ours, in the top-level component's units; none where that cannot
+    // be known.
+    static std::optional<juce::Point<int>> hostSize(juce::Component& topLevel);
 
     // A drag of the editor's own corner is the user resizing the host's window, and hosts answer the resize
     // requests it makes late, partly (suil's Qt wrapper sizes the window around ours, not its own top-level
@@ -31,6 +34,7 @@ public:
     void endHostResize() { hostChrome.reset(); }
 
 private:
+    static std::optional<juce::Point<int>> hostSizeIf(juce::Component& topLevel, bool onlyWhenDifferent);
     void componentMovedOrResized(juce::Component& component, bool wasMoved, bool wasResized) override;
     void sayMinimumSize();
 

@@ -316,22 +316,28 @@ void TessarineEditor::fillEmbeddingWindow()
     auto* top = getTopLevelComponent();
     if (top == this)
         return;
-    const auto size = EmbeddingWindow::fillingSize(*top);
     // A host may open its window smaller than asked (Qt caps a new window at two thirds of the screen, and
-    // jalv's adds its menu bar inside): the first time, ask once more for the size the editor opens at, as a
-    // user dragging the host's edge would.
-    if (size && !openingSizeAsked && size->x < openingSize.x && size->y < openingSize.y)
+    // jalv's adds its menu bar inside), before or after our first look: in the first seconds, ask for the
+    // size the editor opens at, as a user dragging the host's edge would, a few times at most.
+    if (openingChecks < openingCheckLimit)
     {
-        openingSizeAsked = true;
-        embedding.startHostResize(*top);
-        embedding.resizeHostFor(*top, openingSize);
-        embedding.endHostResize();
-        return;
+        if (const auto host = EmbeddingWindow::hostSize(*top))
+        {
+            // Once the host's window has held the editor whole, what happens to it is the user's doing.
+            const auto whole = host->x >= openingSize.x && host->y >= openingSize.y;
+            openingChecks = whole && openingChecks > 0 ? openingCheckLimit : openingChecks + 1;
+            if (!whole && openingAsks < openingAskLimit)
+            {
+                ++openingAsks;
+                embedding.startHostResize(*top);
+                embedding.resizeHostFor(*top, openingSize);
+                embedding.endHostResize();
+                return;
+            }
+        }
     }
-    if (!size)
-        return;
-    openingSizeAsked = true;
-    top->setSize(size->x, size->y);
+    if (const auto size = EmbeddingWindow::fillingSize(*top))
+        top->setSize(size->x, size->y);
 }
 
 juce::AudioProcessorEditor* createTessarineEditor(EditorConnection& plugin)

@@ -85,9 +85,12 @@ private:
     juce::Component* eqPanel = nullptr;
     FrameClock frameClock;
     EmbeddingWindow embedding;
-    // The size the editor opens at; a host that gave less when it opened is asked once for this.
+    // The size the editor opens at; a host that gives less in the first seconds is asked for it.
     juce::Point<int> openingSize;
-    bool openingSizeAsked = false;
+    static constexpr int openingCheckLimit = 6; // looks, every half second
+    static constexpr int openingAskLimit = 2;
+    int openingChecks = 0;
+    int openingAsks = 0;
     // The window's background, drawn once per size.
     CachedLayer backdrop{true, true};
     double lastDisplayRefresh = -1.0e9;

@@ -34,7 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export LV2_PATH=$(dirname "$(realpath "$bundle")") JACK_DEFAULT_SERVER="tessarine-window-$$" JACK_NO_START_SERVER=1
+# A fixed name: JACK frees a dead server's slot in its registry only for a server of the same name, and runs
+# killed before their server could leave would otherwise use up its eight slots for good.
+export LV2_PATH=$(dirname "$(realpath "$bundle")") JACK_DEFAULT_SERVER="tessarine-window-test" JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 jackd -n "$JACK_DEFAULT_SERVER" -t 10000 -r -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 pids+=($!)

@@ -91,7 +91,9 @@ read -r audio_in audio_out < <(awk '
 echo "lv2info: Tessarine with $audio_in audio inputs, $audio_out audio outputs, latency port, preset Default"
 
 # --- jalv inside a private JACK server ------------------------------------------------------------
-server="tessarine-lv2-$$"
+# A fixed name: JACK frees a dead server's slot in its registry only for a server of the same name, and runs
+# killed before their server could leave would otherwise use up its eight slots for good.
+server="tessarine-lv2-test"
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 
 # Synchronous mode makes every cycle wait for the whole graph, so a busy machine slows the dummy clock
