@@ -197,8 +197,15 @@ import -window root "$work/save-look.png" || fail "screenshot failed"
 [ -n "$shot_out" ] && cp "$work/save-look.png" "${shot_out%.png}-save-look.png"
 [ -f "$work/.local/share/Tessarine/Looks/Typed Look.tessarine" ] ||
     fail "typing a name and Enter did not save the look ($(ls "$work/.local/share/Tessarine/Looks" 2>&1))"
+for _ in $(seq 30); do
+    xdotool search --onlyvisible --name '^Save look$' >/dev/null 2>&1 || break
+    sleep 0.2
+done
 xdotool search --onlyvisible --name '^Save look$' >/dev/null 2>&1 && fail "the naming dialog stayed open"
 echo "look saved from the keyboard: name typed into the dialog, Enter"
+# The editor with the dialog gone, to compare with later.
+sleep 1
+import -window root "$work/after-save.png" || fail "screenshot failed"
 
 # The same name again: "Replace look?" asks over a clean editor, nothing of the naming dialog left behind it.
 xdotool mousemove --sync "$lx" "$ly" click 1
@@ -212,16 +219,21 @@ replace=$(timeout 20 xdotool search --sync --onlyvisible --name '^Replace look\?
 [ -n "$replace" ] || fail "saving under a name in use did not ask to replace it"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$replace" | sed 's/^/REPLACE_/')"
-import -window root "$work/replace.png" || fail "screenshot failed"
-[ -n "$shot_out" ] && cp "$work/replace.png" "${shot_out%.png}-replace.png"
-# Where the naming dialog was, outside the question's own window, the screen must be the editor as before.
+# Where the naming dialog was, outside the question's own window, the screen must be the editor as before
+# (given a slow build its time to redraw).
 uncovered() { # in out
     convert "$1" -fill black -draw "rectangle $REPLACE_X,$REPLACE_Y $((REPLACE_X + REPLACE_WIDTH)),$((REPLACE_Y + REPLACE_HEIGHT))" \
         -crop "${NAMING_WIDTH}x${NAMING_HEIGHT}+${NAMING_X}+${NAMING_Y}" +repage "$2"
 }
-uncovered "$work/save-look.png" "$work/naming-before.png"
-uncovered "$work/replace.png" "$work/naming-after.png"
-stale=$(changed_pixels "$work/naming-before.png" "$work/naming-after.png")
+uncovered "$work/after-save.png" "$work/naming-before.png"
+for _ in $(seq 20); do
+    import -window root "$work/replace.png" || fail "screenshot failed"
+    uncovered "$work/replace.png" "$work/naming-after.png"
+    stale=$(changed_pixels "$work/naming-before.png" "$work/naming-after.png")
+    [ "${stale:-1}" -lt 50 ] && break
+    sleep 0.5
+done
+[ -n "$shot_out" ] && cp "$work/replace.png" "${shot_out%.png}-replace.png"
 [ "${stale:-1}" -lt 50 ] || fail "pieces of the naming dialog stayed on screen behind Replace look? ($stale pixels)"
 xdotool key Return
 for _ in $(seq 30); do
