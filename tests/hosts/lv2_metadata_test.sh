@@ -17,13 +17,13 @@ for tool in sord_validate sordi lv2info; do
 done
 failed=0
 
-# The LV2 specifications and their schemas only: plug-ins installed beside them (the benchmarks' peers) are
-# not ours to judge.
-spec_files=("$schemas"/schemas.lv2/*.ttl)
+# LV2's own vocabularies (bundles whose manifest describes something under lv2plug.in/ns) and their schemas
+# only: plug-ins installed beside them (the benchmarks' peers) are not ours to judge.
+vocabulary_files=("$schemas"/schemas.lv2/*.ttl)
 for manifest in "$schemas"/*/manifest.ttl; do
-    grep -q "lv2:Specification" "$manifest" && spec_files+=("$(dirname "$manifest")"/*.ttl)
+    grep -q "^<http://lv2plug.in/ns/" "$manifest" && vocabulary_files+=("$(dirname "$manifest")"/*.ttl)
 done
-report=$(sord_validate "${spec_files[@]}" "$bundle"/*.ttl 2>&1)
+report=$(sord_validate "${vocabulary_files[@]}" "$bundle"/*.ttl 2>&1)
 status=$?
 if [ $status -ne 0 ] || ! grep -q "^Found 0 errors" <<<"$report"; then
     echo "FAIL: sord_validate reports errors in $bundle:" >&2
