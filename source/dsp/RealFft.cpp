@@ -5,8 +5,13 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
+
+// Generated from resources/fft-wisdom.txt.
+extern const char* const tessarineFftWisdom;
 
 namespace
 {
@@ -20,6 +25,33 @@ std::mutex& plannerMutex()
 // Plans alive, guarded by the planner mutex. When the last one goes, FFTW's planner tables are freed: a host
 // that removes every instance and unloads the module must not be left holding them.
 int livePlans = 0;
+
+// Planning the transforms afresh in every process was most of a short render's start-up; with FFTW's own
+// estimates at hand it takes a tenth of that and yields the same plans. Guarded by the planner mutex.
+bool planFromBuiltInWisdom = true;
+bool wisdomLoaded = false;
+bool wisdomTaken = false;
+
+void loadBuiltInWisdom() noexcept
+{
+    if (wisdomLoaded)
+        return;
+    wisdomLoaded = true;
+    // FFTW refuses wisdom from another build of itself as a whole; plans it names that this CPU cannot run
+    // are planned afresh.
+    wisdomTaken = planFromBuiltInWisdom && fftwf_import_wisdom_from_string(tessarineFftWisdom) != 0;
+}
+
+struct FreeWithFftw
+{
+    void operator()(char* text) const noexcept { std::free(text); }
+};
+
+std::string takeText(char* text)
+{
+    const std::unique_ptr<char, FreeWithFftw> owned(text);
+    return owned != nullptr ? std::string(owned.get()) : std::string();
+}
 
 float* allocateFloats(size_t count) noexcept
 {
@@ -42,6 +74,7 @@ RealFft::RealFft(int order) : size(1 << std::clamp(order, 1, 24))
     // the same either way: it asks only for its own SIMD alignment, which this also meets.
     timeData = allocateFloats(static_cast<size_t>(size));
     binData = allocateFloats(numBinFloats);
+    loadBuiltInWisdom();
 
     // FFTW_ESTIMATE builds quickly, is deterministic and leaves the arrays alone. The inverse may scribble
     // over its input, which inverse() documents.
@@ -67,7 +100,37 @@ RealFft::~RealFft()
     const std::lock_guard<std::mutex> lock(plannerMutex());
     release();
     if (--livePlans == 0)
+    {
         fftwf_cleanup();
+        wisdomLoaded = false;
+    }
+}
+
+std::string RealFft::describePlans() const
+{
+    const std::lock_guard<std::mutex> lock(plannerMutex());
+    return takeText(fftwf_sprint_plan(forwardPlan)) + "\n" + takeText(fftwf_sprint_plan(inversePlan));
+}
+
+void RealFft::startPlanning(bool fromBuiltInWisdom)
+{
+    const std::lock_guard<std::mutex> lock(plannerMutex());
+    fftwf_forget_wisdom();
+    planFromBuiltInWisdom = fromBuiltInWisdom;
+    wisdomLoaded = false;
+    wisdomTaken = false;
+}
+
+std::string RealFft::wisdom()
+{
+    const std::lock_guard<std::mutex> lock(plannerMutex());
+    return takeText(fftwf_export_wisdom_to_string());
+}
+
+bool RealFft::builtInWisdomTaken()
+{
+    const std::lock_guard<std::mutex> lock(plannerMutex());
+    return wisdomTaken;
 }
 
 void RealFft::release() noexcept

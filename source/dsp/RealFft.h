@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 struct fftwf_plan_s;
 
 // Real-input FFT of a power-of-two size, laid out and scaled like JUCE's real-only transform: forward is
@@ -34,6 +36,18 @@ public:
     // As inverse(), but unscaled (size times larger): a caller that multiplies the result anyway can fold
     // the power-of-two scale into its own factor, which changes no bit and saves a pass.
     void inverseUnscaled() noexcept;
+
+    // Both plans in FFTW's notation.
+    std::string describePlans() const;
+
+    // Planning starts from the built-in wisdom (FFTW's estimates for the sizes the plug-in uses, made ahead
+    // by scripts/make-fft-wisdom) unless told otherwise here. Either way, what was planned so far is
+    // forgotten. For the wisdom's tools and tests.
+    static void startPlanning(bool fromBuiltInWisdom);
+    // What the planner knows now, as FFTW's wisdom text.
+    static std::string wisdom();
+    // Whether FFTW took the built-in wisdom at the last plan (a different FFTW build does not).
+    static bool builtInWisdomTaken();
 
 private:
     // Caller holds the planner mutex.

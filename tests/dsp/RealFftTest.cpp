@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -155,5 +156,31 @@ TEST(RealFftTest, InstancesBuiltOnManyThreadsAtOnceAllWork)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
+}
+} // namespace
+
+namespace
+{
+// The built-in wisdom must lead FFTW to the plans it would estimate itself: anything else would change the
+// output's last bits between a process that had it and one that did not.
+TEST(RealFftWisdom, PlansWhatEstimatingWouldForEverySizeThePlugInUses)
+{
+    for (const auto order : {10, 11, 12, 13})
+    {
+        RealFft::startPlanning(false);
+        std::string estimated;
+        {
+            const RealFft fft(order);
+            estimated = fft.describePlans();
+        }
+        RealFft::startPlanning(true);
+        const RealFft fft(order);
+        if (!RealFft::builtInWisdomTaken())
+            GTEST_SKIP()
+                << "this FFTW build does not take the built-in wisdom; scripts/make-fft-wisdom makes it anew";
+        EXPECT_EQ(fft.describePlans(), estimated)
+            << "order " << order << ": scripts/make-fft-wisdom makes it anew";
+    }
+    RealFft::startPlanning(true);
 }
 } // namespace
