@@ -1,7 +1,5 @@
 #include "TessarineEngine.h"
 
-#include "dsp/FullScale.h"
-
 #include <cmath>
 
 namespace
@@ -16,16 +14,6 @@ float decibelsToGain(float dB) noexcept
 }
 
 // One bad sample would otherwise poison every filter and delay memory downstream.
-void replaceNonFinite(juce::AudioBuffer<float>& buffer, int channels) noexcept
-{
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* data = buffer.getWritePointer(c);
-        // NaN fails the comparison too; written as a select so that the loop vectorises.
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            data[i] = std::abs(data[i]) <= std::numeric_limits<float>::max() ? data[i] : 0.0f;
-    }
-}
 } // namespace
 
 TessarineEngine::TessarineEngine(const ParameterValues& parameterValues, MaskPublication& maskPublication)
@@ -88,7 +76,8 @@ void TessarineEngine::process(juce::AudioBuffer<float>& buffer, int channels, bo
     feedTaps = feed.isRead();
 
     const auto n = buffer.getNumSamples();
-    replaceNonFinite(buffer, channels);
+    for (int c = 0; c < channels; ++c)
+        kernels.zeroNonFinite(buffer.getWritePointer(c), n);
 
     // The delay line must hold the latency plus the piece being processed; a host block longer than
     // prepareToPlay promised is run in pieces rather than growing the line here.
@@ -270,13 +259,19 @@ void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int bl
     const auto readPos = (dryDelayPos - filter().latency()) & ringMask;
     const auto firstRead = std::min(m, maxMaskFilterDelay - readPos);
     const auto firstWrite = std::min(m, maxMaskFilterDelay - dryDelayPos);
+    mixSmoother.setTargetValue(values[Param::mix]);
+    // Fully wet and staying so (the default) reads no dry signal; the ring is still kept for a change of mix.
+    const auto allWet = !mixSmoother.isSmoothing() && mixSmoother.getTargetValue() == 1.0f;
     for (int c = 0; c < channels; ++c)
     {
         auto* ring = dryDelay.getWritePointer(c);
         auto* out = dryOut.getWritePointer(c);
         const auto* in = subBlock.getReadPointer(c);
-        juce::FloatVectorOperations::copy(out, ring + readPos, firstRead);
-        juce::FloatVectorOperations::copy(out + firstRead, ring, m - firstRead);
+        if (!allWet)
+        {
+            juce::FloatVectorOperations::copy(out, ring + readPos, firstRead);
+            juce::FloatVectorOperations::copy(out + firstRead, ring, m - firstRead);
+        }
         juce::FloatVectorOperations::copy(ring + dryDelayPos, in, firstWrite);
         juce::FloatVectorOperations::copy(ring, in + firstWrite, m - firstWrite);
     }
@@ -285,19 +280,13 @@ void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int bl
     filter().process(subBlock.getArrayOfWritePointers(), channels, m, mask,
                      static_cast<int>(values[Param::maskMode]), values[Param::depth], clock, blockOffset);
 
-    mixSmoother.setTargetValue(values[Param::mix]);
-    for (int i = 0; i < m;)
+    for (int i = 0; i < m && !allWet;)
     {
         // Runs of samples with one mix value go through a loop the compiler vectorises.
         const auto steady = mixSmoother.isSmoothing() ? 1 : m - i;
         const auto e = mixSmoother.getNextValue();
         for (int c = 0; c < channels; ++c)
-        {
-            auto* wet = subBlock.getWritePointer(c, i);
-            const auto* dry = dryOut.getReadPointer(c, i);
-            for (int k = 0; k < steady; ++k)
-                wet[k] = (1.0f - e) * dry[k] + e * wet[k];
-        }
+            kernels.crossfade(subBlock.getWritePointer(c, i), dryOut.getReadPointer(c, i), e, steady);
         i += steady;
     }
 
@@ -310,11 +299,7 @@ void TessarineEngine::processSubBlock(juce::AudioBuffer<float>& subBlock, int bl
         const auto steady = levelSmoother.isSmoothing() ? 1 : m - i;
         const auto g = levelSmoother.getNextValue();
         for (int c = 0; c < channels; ++c)
-        {
-            auto* x = subBlock.getWritePointer(c, i);
-            for (int k = 0; k < steady; ++k)
-                x[k] = clampToFullScale(g * x[k]);
-        }
+            kernels.gainToFullScale(subBlock.getWritePointer(c, i), g, steady);
         i += steady;
     }
 

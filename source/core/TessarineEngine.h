@@ -86,6 +86,7 @@ private:
 
     const ParameterValues& values;
     MaskPublication& masks;
+    const MaskFilterKernels::Set& kernels = MaskFilterKernels::best();
 
     // One filter per resolution, all sized and planned here, so a change allocates nothing.
     std::array<MaskFilter, resolutionOrders.size()> maskFilters{

@@ -1,10 +1,13 @@
 #include "MaskFilterKernels.h"
 
+#include "FullScale.h"
 #include "MaskGain.h"
 #include "image/MaskSampling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 // AVX on 64-bit Windows needs stack alignment MinGW's GCC does not give, so Windows keeps the plain set.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
@@ -101,6 +104,26 @@ TESSARINE_KERNEL_BODY void overlapAddBody(const float* frame, const float* windo
         ring[n - head] += frame[n] * (window[n] * scale);
 }
 
+TESSARINE_KERNEL_BODY void zeroNonFiniteBody(float* samples, int count) noexcept
+{
+    // NaN fails the comparison too; written as a select so that the loop vectorises.
+    for (int i = 0; i < count; ++i)
+        samples[i] = std::abs(samples[i]) <= std::numeric_limits<float>::max() ? samples[i] : 0.0f;
+}
+
+TESSARINE_KERNEL_BODY void crossfadeBody(float* __restrict wet, const float* __restrict dry, float amount,
+                                         int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        wet[i] = (1.0f - amount) * dry[i] + amount * wet[i];
+}
+
+TESSARINE_KERNEL_BODY void gainToFullScaleBody(float* samples, float gain, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        samples[i] = clampToFullScale(gain * samples[i]);
+}
+
 // One set of functions compiled for an instruction set (an empty TARGET: the build's own), and its table.
 #define TESSARINE_KERNEL_SET(space, TARGET, width)                                                           \
     namespace space                                                                                          \
@@ -129,10 +152,29 @@ TESSARINE_KERNEL_BODY void overlapAddBody(const float* frame, const float* windo
     {                                                                                                        \
         overlapAddBody(frame, w, scale, ring, oldest, size);                                                 \
     }                                                                                                        \
+    TARGET void zeroNonFinite(float* samples, int count) noexcept                                            \
+    {                                                                                                        \
+        zeroNonFiniteBody(samples, count);                                                                   \
     }                                                                                                        \
-    const Set space##Set{#space,           width,           space::exchange,                                 \
-                         space::window,    space::rowBlend, space::applyGains,                               \
-                         space::overlapAdd};
+    TARGET void crossfade(float* wet, const float* dry, float amount, int count) noexcept                    \
+    {                                                                                                        \
+        crossfadeBody(wet, dry, amount, count);                                                              \
+    }                                                                                                        \
+    TARGET void gainToFullScale(float* samples, float gain, int count) noexcept                              \
+    {                                                                                                        \
+        gainToFullScaleBody(samples, gain, count);                                                           \
+    }                                                                                                        \
+    }                                                                                                        \
+    const Set space##Set{#space,                                                                             \
+                         width,                                                                              \
+                         space::exchange,                                                                    \
+                         space::window,                                                                      \
+                         space::rowBlend,                                                                    \
+                         space::applyGains,                                                                  \
+                         space::overlapAdd,                                                                  \
+                         space::zeroNonFinite,                                                               \
+                         space::crossfade,                                                                   \
+                         space::gainToFullScale};
 
 TESSARINE_KERNEL_SET(plain, , 4)
 

@@ -40,6 +40,15 @@ struct Set
     // ring[(oldest + n) % size] += frame[n] * (window[n] * scale).
     void (*overlapAdd)(const float* frame, const float* window, float scale, float* ring, int oldest,
                        int size) noexcept;
+
+    // The same instruction sets serve the engine's passes over a block, which beside the filter are most of
+    // what the plug-in spends at its defaults.
+    // samples[i] = 0 where it is NaN or infinite.
+    void (*zeroNonFinite)(float* samples, int count) noexcept;
+    // wet[i] = (1 - amount) * dry[i] + amount * wet[i].
+    void (*crossfade)(float* wet, const float* dry, float amount, int count) noexcept;
+    // samples[i] = clampToFullScale(gain * samples[i]).
+    void (*gainToFullScale)(float* samples, float gain, int count) noexcept;
 };
 
 // The widest set this CPU runs; chosen on the first call, which must not be on the audio thread.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,59 @@ TEST(MaskFilterKernelsTest, EverySetThisCpuRunsRendersThePlainSetsSamples)
                     EXPECT_TRUE(wide[ch] == plain[ch])
                         << set->name << ", order " << order << ", mode " << mode << ", channel " << ch;
             }
+        }
+}
+
+// The engine's passes: every set against the plain formulas, on lengths that end mid-vector and on values
+// that reach past full scale, NaN and infinities included.
+TEST(MaskFilterKernelsTest, EngineSamplePassesGiveThePlainFormulasBitsInEverySet)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> source(67), dry(67);
+    for (size_t i = 0; i < source.size(); ++i)
+    {
+        source[i] = 2.5f * std::sin(0.37f * static_cast<float>(i)) - 0.2f;
+        dry[i] = std::cos(0.11f * static_cast<float>(i));
+    }
+    source[3] = nan;
+    source[20] = inf;
+    source[21] = -inf;
+    source[22] = -0.0f;
+
+    const auto same = [](const std::vector<float>& a, const std::vector<float>& b)
+    { return std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0; };
+    for (const auto* set : MaskFilterKernels::available())
+        for (const auto count : {0, 1, 15, 16, 17, 67})
+        {
+            const auto n = static_cast<size_t>(count);
+            auto zeroed = source, expectZeroed = source;
+            set->zeroNonFinite(zeroed.data(), count);
+            for (size_t i = 0; i < n; ++i)
+                expectZeroed[i] = std::isfinite(source[i]) ? source[i] : 0.0f;
+            EXPECT_TRUE(same(zeroed, expectZeroed)) << set->name << ", " << count;
+
+            auto faded = expectZeroed, expectFaded = expectZeroed;
+            set->crossfade(faded.data(), dry.data(), 0.3f, count);
+            for (size_t i = 0; i < n; ++i)
+                expectFaded[i] = (1.0f - 0.3f) * dry[i] + 0.3f * expectZeroed[i];
+            EXPECT_TRUE(same(faded, expectFaded)) << set->name << ", " << count;
+
+            auto held = source, expectHeld = source;
+            set->gainToFullScale(held.data(), 1.7f, count);
+            for (size_t i = 0; i < n; ++i)
+                expectHeld[i] = juce::jlimit(-1.0f, 1.0f, 1.7f * source[i]);
+            for (size_t i = 0; i < n; ++i)
+            {
+                if (!std::isnan(source[i]))
+                {
+                    EXPECT_EQ(held[i], expectHeld[i]) << set->name << ", " << count << ", sample " << i;
+                }
+            }
+            EXPECT_TRUE(std::isnan(held[3]) || count <= 3) << set->name;
+            EXPECT_TRUE(std::equal(held.begin() + count, held.end(), source.begin() + count,
+                                   [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
+                << set->name << ": nothing past the count";
         }
 }
 
