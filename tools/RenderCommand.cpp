@@ -70,6 +70,8 @@ int runRender(const juce::StringArray& args)
     if (!processor.setBusesLayout(layout))
         fail(exitFailure, "the processor refused a " + set.getDescription() + " layout");
     processor.setRateAndBufferSizeDetails(rate, block);
+    // An offline render: the processor prepares only what these settings play.
+    processor.setNonRealtime(true);
     processor.prepareToPlay(rate, block);
     waitForMask(processor);
 

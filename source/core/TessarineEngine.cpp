@@ -19,21 +19,29 @@ float decibelsToGain(float dB) noexcept
 TessarineEngine::TessarineEngine(const ParameterValues& parameterValues, MaskPublication& maskPublication)
     : values(parameterValues), masks(maskPublication)
 {
+    maskFilters[static_cast<size_t>(Resolution::standard)].emplace(MaskFilter::standardOrder);
     dryDelay.clear();
     dryOut.clear();
 }
 
-void TessarineEngine::prepare(double sampleRate, int maximumBlockSize)
+void TessarineEngine::prepare(double sampleRate, int maximumBlockSize, bool realTime)
 {
     limiter.prepare(sampleRate);
-    for (auto& f : maskFilters)
-        f.prepare(sampleRate);
+    preparedRate = sampleRate;
     activeResolution = chosenResolution();
+    for (size_t r = 0; r < maskFilters.size(); ++r)
+    {
+        auto& f = maskFilters[r];
+        if (!f.has_value() && (realTime || static_cast<int>(r) == activeResolution))
+            f.emplace(resolutionOrders[r]);
+        if (f.has_value())
+            f->prepare(sampleRate);
+    }
     resolutionFade = 1.0f;
     resolutionHold = 0;
     resolutionFadeStep =
         1.0f / static_cast<float>(std::max(1, juce::roundToInt(resolutionFadeSeconds * sampleRate)));
-    postChain.prepare(sampleRate);
+    postChain.prepare(sampleRate, realTime);
 
     dryDelay.clear();
     dryDelayPos = 0;
@@ -61,7 +69,27 @@ int TessarineEngine::latency() const noexcept
 
 int TessarineEngine::latencyAt(Resolution resolution) const noexcept
 {
-    return maskFilters[static_cast<size_t>(resolution)].latency() + limiter.latency();
+    // A filter's latency is its frame, known whether or not the filter is made yet.
+    return (1 << resolutionOrders[static_cast<size_t>(resolution)]) + limiter.latency();
+}
+
+bool TessarineEngine::filterReady(int resolution, bool offline) noexcept
+{
+    auto& f = maskFilters[static_cast<size_t>(resolution)];
+    if (f.has_value() || !offline)
+        return f.has_value();
+    // A render may allocate; if memory runs out it plays on at the size it has.
+    try
+    {
+        f.emplace(resolutionOrders[static_cast<size_t>(resolution)]);
+        f->prepare(preparedRate);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        f.reset();
+        return false;
+    }
 }
 
 int TessarineEngine::chosenResolution() const noexcept
@@ -74,6 +102,7 @@ void TessarineEngine::process(juce::AudioBuffer<float>& buffer, int channels, bo
 {
     juce::ScopedNoDenormals noDenormals;
     feedTaps = feed.isRead();
+    offlineBlock = context.offline;
 
     const auto n = buffer.getNumSamples();
     for (int c = 0; c < channels; ++c)
@@ -312,7 +341,8 @@ void TessarineEngine::fadeAroundResolutionChange(juce::AudioBuffer<float>& subBl
     // Out to silence, then the new frame size starts from empty rings, then back in: a frame size cannot
     // change under running frames, and the latency jumps with it. The new filter's output starts one frame
     // later, as abruptly as its rings began, so the way back in waits for it and smooths that edge too.
-    const auto wanted = chosenResolution();
+    const auto chosen = chosenResolution();
+    const auto wanted = filterReady(chosen, offlineBlock) ? chosen : activeResolution;
     const auto direction = wanted != activeResolution ? -1.0f : 1.0f;
     for (int i = 0; i < subBlock.getNumSamples(); ++i)
     {

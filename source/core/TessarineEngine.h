@@ -12,6 +12,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+
 // A note played into the plug-in, at a sample of its block.
 struct NoteOn
 {
@@ -30,6 +32,7 @@ struct BlockContext
     bool playing = false;
     const NoteOn* notes = nullptr; // in the order of their samples
     int noteCount = 0;
+    bool offline = false; // rendering, not playing in real time: the engine may allocate what it lacks
 };
 
 // The audio path of one instance, block by block: input gain, the mask filter with its dry path and mix,
@@ -54,7 +57,9 @@ public:
 
     TessarineEngine(const ParameterValues& parameterValues, MaskPublication& maskPublication);
 
-    void prepare(double sampleRate, int maximumBlockSize);
+    // realTime: every frame size is made ready, so that a change of resolution allocates nothing. Otherwise
+    // (a render) only the chosen one is, and another is made when chosen.
+    void prepare(double sampleRate, int maximumBlockSize, bool realTime = true);
     // The delay the engine adds at the chosen resolution, in samples, once prepared; what the host is told.
     int latency() const noexcept;
     int latencyAt(Resolution resolution) const noexcept;
@@ -81,17 +86,19 @@ private:
     void takeNote(const NoteOn& note, ScanClock& clock, int frameCount) noexcept;
     void fadeAroundResolutionChange(juce::AudioBuffer<float>& subBlock) noexcept;
     int chosenResolution() const noexcept;
-    const MaskFilter& filter() const noexcept { return maskFilters[static_cast<size_t>(activeResolution)]; }
-    MaskFilter& filter() noexcept { return maskFilters[static_cast<size_t>(activeResolution)]; }
+    // Whether the filter for this resolution is there, made now if offline allows it.
+    bool filterReady(int resolution, bool offline) noexcept;
+    const MaskFilter& filter() const noexcept { return *maskFilters[static_cast<size_t>(activeResolution)]; }
+    MaskFilter& filter() noexcept { return *maskFilters[static_cast<size_t>(activeResolution)]; }
 
     const ParameterValues& values;
     MaskPublication& masks;
     const MaskFilterKernels::Set& kernels = MaskFilterKernels::best();
 
-    // One filter per resolution, all sized and planned here, so a change allocates nothing.
-    std::array<MaskFilter, resolutionOrders.size()> maskFilters{
-        MaskFilter(resolutionOrders[0]), MaskFilter(resolutionOrders[1]), MaskFilter(resolutionOrders[2]),
-        MaskFilter(resolutionOrders[3])};
+    // One filter per resolution: the standard one from the start, the others made by prepare().
+    std::array<std::optional<MaskFilter>, resolutionOrders.size()> maskFilters;
+    double preparedRate = 44100.0; // what process() assumes before it is told
+    bool offlineBlock = false;     // per block
     int activeResolution = static_cast<int>(Resolution::standard);
     float resolutionFade = 1.0f; // 1: playing; falls to 0 before a change, rises again after
     float resolutionFadeStep = 1.0f;

@@ -79,7 +79,7 @@ void TessarineProcessor::reportLatency()
 void TessarineProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     readParameters(values);
-    engine.prepare(sampleRate, maximumBlockSize);
+    engine.prepare(sampleRate, maximumBlockSize, !isNonRealtime());
     if (engine.latency() != getLatencySamples())
         setLatencySamples(engine.latency());
     prepared.store(true, std::memory_order_release);
@@ -123,6 +123,7 @@ void TessarineProcessor::process(juce::AudioBuffer<float>& buffer, const juce::M
     auto context = readPlayHead(getPlayHead(), getSampleRate());
     context.notes = notes.data();
     context.noteCount = noteCount;
+    context.offline = isNonRealtime();
     engine.process(buffer, std::min(buffer.getNumChannels(), 2), bypassed, context);
 }
 

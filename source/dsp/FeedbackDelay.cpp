@@ -2,21 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
-void FeedbackDelay::prepare(int maxDelaySamples)
+void FeedbackDelay::prepare(int maxDelaySamples, bool touchNow)
 {
     maximum = std::max(1, maxDelaySamples);
     size = maximum + 1;
-    // assign() leaves the lines silent already; reset() would clear megabytes a second time.
     for (auto& line : lines)
-        line.assign(static_cast<size_t>(size), 0.0f);
+    {
+        line.reset(static_cast<float*>(std::calloc(static_cast<size_t>(size), sizeof(float))));
+        if (line == nullptr)
+            throw std::bad_alloc();
+        if (touchNow)
+        {
+            // One write a page; volatile, since the compiler knows the memory holds zeros already.
+            constexpr int floatsPerPage = 4096 / static_cast<int>(sizeof(float));
+            volatile float* const samples = line.get();
+            for (int i = 0; i < size; i += floatsPerPage)
+                samples[i] = 0.0f;
+        }
+    }
     writeIndex.fill(0);
 }
 
 void FeedbackDelay::reset() noexcept
 {
     for (auto& line : lines)
-        std::fill(line.begin(), line.end(), 0.0f);
+        if (line != nullptr)
+            std::fill(line.get(), line.get() + size, 0.0f);
     writeIndex.fill(0);
 }
 
@@ -45,10 +58,9 @@ void echoRun(float* __restrict samples, float* __restrict written, const float* 
 
 void FeedbackDelay::process(int channel, float* samples, int numSamples, float feedback, float mix) noexcept
 {
-    auto& line = lines[static_cast<size_t>(channel)];
-    if (line.size() != static_cast<size_t>(size))
+    auto* const data = lines[static_cast<size_t>(channel)].get();
+    if (data == nullptr)
         return;
-    auto* const data = line.data();
     auto write = writeIndex[static_cast<size_t>(channel)];
     // Written `whole` and `whole + 1` samples ago.
     auto newer = write - whole;

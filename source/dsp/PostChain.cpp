@@ -8,19 +8,19 @@
 // twice was a tenth of a short render's time.
 PostChain::PostChain()
 {
-    prepare(sampleRate, 0.05);
+    prepare(sampleRate, 0.05, true);
 }
 
-void PostChain::prepare(double newSampleRate)
+void PostChain::prepare(double newSampleRate, bool realTime)
 {
-    prepare(newSampleRate, 4.0);
+    prepare(newSampleRate, 4.0, realTime);
 }
 
-void PostChain::prepare(double newSampleRate, double longestEchoSeconds)
+void PostChain::prepare(double newSampleRate, double longestEchoSeconds, bool realTime)
 {
     sampleRate = newSampleRate;
 
-    delayLine.prepare(static_cast<int>(longestEchoSeconds * sampleRate));
+    delayLine.prepare(static_cast<int>(longestEchoSeconds * sampleRate), realTime);
 
     reverb.prepare(sampleRate);
     eq.prepare(sampleRate);

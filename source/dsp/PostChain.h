@@ -19,13 +19,14 @@ public:
     // the echo line for the longest delay.
     PostChain();
 
-    void prepare(double newSampleRate);
+    // realTime: every page of the echo line is taken now (see FeedbackDelay::prepare).
+    void prepare(double newSampleRate, bool realTime = true);
 
     // In place on the first two channels; the block is at most maxSubBlock samples long.
     void process(juce::AudioBuffer<float>& subBlock, const PostChainParams& params) noexcept;
 
 private:
-    void prepare(double newSampleRate, double longestEchoSeconds);
+    void prepare(double newSampleRate, double longestEchoSeconds, bool realTime);
     void processDrive(juce::AudioBuffer<float>& subBlock, int numChannels,
                       const PostChainParams& params) noexcept;
     void processDelay(juce::AudioBuffer<float>& subBlock, int numChannels,

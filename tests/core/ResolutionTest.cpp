@@ -1,11 +1,13 @@
 #include "dsp/MaskFilter.h"
 #include "dsp/MaskRowAxis.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace TestSupport;
 
@@ -224,5 +226,60 @@ TEST(ResolutionTest, AChangeWhilePlayingFadesOutAndBackInWithoutAClick)
             worst = std::max(worst, std::abs(x));
     }
     EXPECT_LT(juce::Decibels::gainToDecibels(worst), -40.0f);
+}
+// A render prepares only the frame size it plays and leaves the echo line's pages untaken; neither may change
+// a sample. Played offline and in real time, with the echo on and a change of resolution on the way, both
+// give the same bits. Back in real time without a new prepare, a size that was never made is not made on the
+// audio thread: the filter stays at its size.
+TEST(ResolutionTest, AnOfflineRenderPlaysWhatRealTimePlaysWhilePreparingOnlyWhatItUses)
+{
+    const auto picture = makePicture(32, 24, [](juce::Graphics& g) { g.fillAll(juce::Colours::orange); });
+    const auto input = makeNoise(2, 48000, 0.3f, 5);
+    const auto play = [&](bool offline)
+    {
+        TessarineProcessor p;
+        setParameter(p, "fx_delay_on", 1.0f);
+        EXPECT_EQ(p.loadPicture(picture, "picture.png"), "");
+        EXPECT_TRUE(p.waitForMask(5000));
+        p.setNonRealtime(offline);
+        prepare(p, rate48k);
+        std::vector<float> out;
+        juce::MidiBuffer midi;
+        for (int done = 0; done < 48000; done += 480)
+        {
+            if (done == 9600)
+                setParameter(p, "resolution", static_cast<float>(Resolution::fine));
+            juce::AudioBuffer<float> buffer(2, 480);
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom(c, 0, input[static_cast<size_t>(c)].data() + done, 480);
+            p.processBlock(buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                out.insert(out.end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + 480);
+        }
+        p.reportLatency();
+        EXPECT_EQ(p.getLatencySamples(), latencyOf(Resolution::fine)) << (offline ? "offline" : "real time");
+        return out;
+    };
+    const auto realTime = play(false);
+    const auto offline = play(true);
+    ASSERT_EQ(offline.size(), realTime.size());
+    EXPECT_EQ(std::memcmp(offline.data(), realTime.data(), offline.size() * sizeof(float)), 0);
+
+    TessarineProcessor p;
+    p.setNonRealtime(true);
+    prepare(p, rate48k);
+    p.setNonRealtime(false);
+    setParameter(p, "resolution", static_cast<float>(Resolution::ultra));
+    juce::MidiBuffer midi;
+    size_t allocations = 0;
+    for (int b = 0; b < 20; ++b)
+    {
+        juce::AudioBuffer<float> buffer(2, 480);
+        buffer.clear();
+        AllocationCounter counter;
+        p.processBlock(buffer, midi);
+        allocations += counter.allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
 }
 } // namespace
