@@ -116,7 +116,6 @@ void TessarineProcessor::process(juce::AudioBuffer<float>& buffer, const juce::M
                 juce::jlimit(0, buffer.getNumSamples() - 1, metadata.samplePosition),
                 message.getNoteNumber()};
     }
-    juce::ScopedNoDenormals noDenormals;
     readParameters(values);
     for (auto c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
         buffer.clear(c, 0, buffer.getNumSamples());

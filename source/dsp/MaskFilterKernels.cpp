@@ -124,6 +124,15 @@ TESSARINE_KERNEL_BODY void gainToFullScaleBody(float* samples, float gain, int c
         samples[i] = clampToFullScale(gain * samples[i]);
 }
 
+TESSARINE_KERNEL_BODY int countAboveBody(const float* samples, float limit, int count) noexcept
+{
+    // A count of compares vectorises where a max() chain does not; NaN is above nothing.
+    int above = 0;
+    for (int i = 0; i < count; ++i)
+        above += std::abs(samples[i]) > limit ? 1 : 0;
+    return above;
+}
+
 // One set of functions compiled for an instruction set (an empty TARGET: the build's own), and its table.
 #define TESSARINE_KERNEL_SET(space, TARGET, width)                                                           \
     namespace space                                                                                          \
@@ -164,6 +173,10 @@ TESSARINE_KERNEL_BODY void gainToFullScaleBody(float* samples, float gain, int c
     {                                                                                                        \
         gainToFullScaleBody(samples, gain, count);                                                           \
     }                                                                                                        \
+    TARGET int countAbove(const float* samples, float limit, int count) noexcept                             \
+    {                                                                                                        \
+        return countAboveBody(samples, limit, count);                                                        \
+    }                                                                                                        \
     }                                                                                                        \
     const Set space##Set{#space,                                                                             \
                          width,                                                                              \
@@ -174,7 +187,8 @@ TESSARINE_KERNEL_BODY void gainToFullScaleBody(float* samples, float gain, int c
                          space::overlapAdd,                                                                  \
                          space::zeroNonFinite,                                                               \
                          space::crossfade,                                                                   \
-                         space::gainToFullScale};
+                         space::gainToFullScale,                                                             \
+                         space::countAbove};
 
 TESSARINE_KERNEL_SET(plain, , 4)
 

@@ -49,6 +49,8 @@ struct Set
     void (*crossfade)(float* wet, const float* dry, float amount, int count) noexcept;
     // samples[i] = clampToFullScale(gain * samples[i]).
     void (*gainToFullScale)(float* samples, float gain, int count) noexcept;
+    // How many samples have a magnitude above limit (NaN has none).
+    int (*countAbove)(const float* samples, float limit, int count) noexcept;
 };
 
 // The widest set this CPU runs; chosen on the first call, which must not be on the audio thread.

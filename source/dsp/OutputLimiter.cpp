@@ -151,16 +151,9 @@ bool OutputLimiter::passesUntouched(float* const* data, int channels, int n) con
     if (gain != 1.0f || quietRun < windowLength ||
         static_cast<float>(minimumSum / static_cast<double>(windowLength)) < 1.0f)
         return false;
-    // How many samples are over, not the peak itself: a max() chain does not vectorise, a count of compares
-    // does. NaN is over nothing either way.
     for (int c = 0; c < channels; ++c)
-    {
-        int over = 0;
-        for (int j = 0; j < n; ++j)
-            over += std::abs(data[c][j]) > ceiling ? 1 : 0;
-        if (over > 0)
+        if (kernels.countAbove(data[c], ceiling, n) > 0)
             return false;
-    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MaskFilterKernels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -32,6 +34,7 @@ private:
     float gain = 1.0f;
     float releaseCoefficient = 0.0f;
     float ceiling = 1.0f;
+    const MaskFilterKernels::Set& kernels = MaskFilterKernels::best();
     int quietRun = 0; // samples in a row whose window minimum was 1, up to the window length
 
     // Kept in order, oldest first, rather than as rings: the values of the samples before the chunk, then

@@ -102,6 +102,11 @@ TEST(MaskFilterKernelsTest, EngineSamplePassesGiveThePlainFormulasBitsInEverySet
                 }
             }
             EXPECT_TRUE(std::isnan(held[3]) || count <= 3) << set->name;
+            int above = 0;
+            for (size_t i = 0; i < n; ++i)
+                above += std::abs(source[i]) > 0.9f ? 1 : 0;
+            EXPECT_EQ(set->countAbove(source.data(), 0.9f, count), above) << set->name << ", " << count;
+
             EXPECT_TRUE(std::equal(held.begin() + count, held.end(), source.begin() + count,
                                    [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
                 << set->name << ": nothing past the count";
