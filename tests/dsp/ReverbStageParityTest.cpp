@@ -177,15 +177,7 @@ void expectSameAsPlain(int channels, double fs, int blockSize)
     ReverbStage stage;
     stage.prepare(fs);
     PlainReverbStage reference(fs);
-    int b = 0;
-    for (int pos = 0; pos < length; pos += blockSize, ++b)
-    {
-        const auto n = juce::jmin(blockSize, length - pos);
-        juce::AudioBuffer<float> fastView(fast.getArrayOfWritePointers(), channels, pos, n);
-        juce::AudioBuffer<float> plainView(plain.getArrayOfWritePointers(), channels, pos, n);
-        stage.process(fastView, paramsForBlock(b));
-        reference.process(plainView, paramsForBlock(b));
-    }
+    AudioTestHelpers::runSideBySide(stage, fast, reference, plain, blockSize, paramsForBlock);
     EXPECT_TRUE(bitwiseEqual(fast, plain));
     EXPECT_FALSE(bitwiseEqual(fast, bursts(channels, length, 5)));
 }
