@@ -69,11 +69,7 @@ StereoReverbEngine::Parameters ReverbStage::engineSettings(std::int32_t type, fl
 void ReverbStage::resetGate() noexcept
 {
     toneState.fill(0.0f);
-    envelope = 0.0f;
-    gateHoldCount = 1.0e9f;
-    nonLinearCount = 1.0e9f;
-    gateGain = 0.0f;
-    nonLinearArmed = true;
+    gate = {};
 }
 
 void ReverbStage::process(juce::AudioBuffer<float>& block, const PostChainParams& params) noexcept
@@ -121,34 +117,6 @@ void ReverbStage::process(juce::AudioBuffer<float>& block, const PostChainParams
         processChunk(channels, numChannels, offset, juce::jmin(maxSubBlock, numSamples - offset), type, k);
 }
 
-float ReverbStage::nextGateGain(std::int32_t type, float peak, const Constants& k) noexcept
-{
-    envelope = juce::jmax(envelope * k.envelopeDecay, peak);
-
-    float target = 0.0f;
-    if (type == ReverbType::gated)
-    {
-        gateHoldCount = envelope > gatedOpenThreshold ? 0.0f : gateHoldCount + 1.0f;
-        target = gateHoldCount < k.holdLength ? 1.0f : 0.0f;
-    }
-    else
-    {
-        if (envelope > nonLinearTriggerThreshold && nonLinearArmed)
-        {
-            nonLinearCount = 0.0f;
-            nonLinearArmed = false;
-        }
-        if (envelope < nonLinearRearmThreshold)
-            nonLinearArmed = true;
-
-        nonLinearCount += 1.0f;
-        target = juce::jmax(0.0f, 1.0f - nonLinearCount / k.decayLength);
-    }
-
-    gateGain += (target - gateGain) * k.gateSmoothing;
-    return gateGain;
-}
-
 void ReverbStage::processChunk(float* const* channels, int numChannels, int offset, int numSamples,
                                std::int32_t type, const Constants& k) noexcept
 {
@@ -162,46 +130,164 @@ void ReverbStage::processChunk(float* const* channels, int numChannels, int offs
     }
 
     if (numChannels == 2)
+    {
         reverbEngine.processStereo(wetBuffer.getWritePointer(0), wetBuffer.getWritePointer(1), numSamples);
+        mixWet<2>(channels, offset, numSamples, type, k);
+    }
     else
+    {
         reverbEngine.processMono(wetBuffer.getWritePointer(0), numSamples);
+        mixWet<1>(channels, offset, numSamples, type, k);
+    }
+}
 
-    const auto gated = type == ReverbType::nonLinear || type == ReverbType::gated;
-    const std::array<const float*, 2> wetChannels{wetBuffer.getReadPointer(0), wetBuffer.getReadPointer(1)};
-    // The tone states in locals for the loop: the audio stores would otherwise make the compiler reload them
-    // every sample. Both channels stay in one loop, so their filters' latencies overlap.
-    auto tones = toneState;
+namespace
+{
+// The wet path's tone filter: "Hall" keeps its low band, "Plate" takes it away.
+template <bool keepLowBand> struct ToneFilter
+{
+    float state;
+    float coefficient;
+
+    float operator()(float w) noexcept
+    {
+        state += (w - state) * coefficient;
+        if constexpr (keepLowBand)
+            return state;
+        else
+            return w - state;
+    }
+};
+
+struct UntouchedWet
+{
+    float operator()(float w) const noexcept { return w; }
+};
+
+// The ungated characters still multiply by a gain of 1, so their arithmetic stays what it always was.
+struct FullWet
+{
+    float operator()(float) const noexcept { return 1.0f; }
+};
+
+// The gated characters' wet gain, one step per sample, from the louder channel's dry peak: "Gated" holds
+// the tail open while the input is loud, "NonLinear" ramps it down after each transient.
+template <bool holdWhileLoud> struct GateGain
+{
+    float envelope;
+    float holdCount;
+    float nonLinearCount;
+    float gain;
+    bool nonLinearArmed;
+    float envelopeDecay;
+    float smoothing;
+    float holdLength;
+    float decayLength;
+
+    float operator()(float peak) noexcept
+    {
+        envelope = juce::jmax(envelope * envelopeDecay, peak);
+
+        float target = 0.0f;
+        if constexpr (holdWhileLoud)
+        {
+            holdCount = envelope > gatedOpenThreshold ? 0.0f : holdCount + 1.0f;
+            target = holdCount < holdLength ? 1.0f : 0.0f;
+        }
+        else
+        {
+            if (envelope > nonLinearTriggerThreshold && nonLinearArmed)
+            {
+                nonLinearCount = 0.0f;
+                nonLinearArmed = false;
+            }
+            if (envelope < nonLinearRearmThreshold)
+                nonLinearArmed = true;
+            nonLinearCount += 1.0f;
+            target = juce::jmax(0.0f, 1.0f - nonLinearCount / decayLength);
+        }
+
+        gain += (target - gain) * smoothing;
+        return gain;
+    }
+};
+
+// wet * gain * wetGain + dry * dryGain over the first one or two channels, one loop per character so that
+// no type test is left in it. Every filter and gate state is a plain local here (an array of them ended up
+// packed in an integer register, which chained the two channels together), and both channels share the
+// loop, so their dependency chains overlap.
+template <int numChannels, typename Tone, typename Gain>
+void mixChannels(float* const* channels, const float* const* wet, int offset, int numSamples,
+                 std::array<Tone, 2>& tones, Gain& gain, float wetGain, float dryGain) noexcept
+{
+    auto* const left = channels[0] + offset;
+    auto* const right = numChannels == 2 ? channels[1] + offset : nullptr;
+    const auto* const wetLeft = wet[0];
+    const auto* const wetRight = wet[1];
+    auto toneLeft = tones[0];
+    auto toneRight = tones[1];
+    auto g = gain;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        auto t = 1.0f;
-        if (gated)
+        const auto dryLeft = left[i];
+        auto peak = juce::jmax(0.0f, std::abs(dryLeft));
+        float dryRight = 0.0f;
+        if constexpr (numChannels == 2)
         {
-            auto peak = 0.0f;
-            for (int c = 0; c < numChannels; ++c)
-                peak = juce::jmax(peak, std::abs(channels[c][offset + i]));
-            t = nextGateGain(type, peak, k);
+            dryRight = right[i];
+            peak = juce::jmax(peak, std::abs(dryRight));
         }
+        const auto t = g(peak);
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto w = wetChannels[static_cast<size_t>(c)][i];
-            auto& tone = tones[static_cast<size_t>(c)];
-
-            if (type == ReverbType::plate)
-            {
-                tone += (w - tone) * k.plateCoefficient;
-                w -= tone;
-            }
-            else if (type == ReverbType::hall)
-            {
-                tone += (w - tone) * k.hallCoefficient;
-                w = tone;
-            }
-
-            auto& x = channels[c][offset + i];
-            x = w * t * k.wetGain + x * k.dryGain;
-        }
+        left[i] = toneLeft(wetLeft[i]) * t * wetGain + dryLeft * dryGain;
+        if constexpr (numChannels == 2)
+            right[i] = toneRight(wetRight[i]) * t * wetGain + dryRight * dryGain;
     }
-    toneState = tones;
+
+    tones = {toneLeft, toneRight};
+    gain = g;
+}
+} // namespace
+
+template <int numChannels>
+void ReverbStage::mixWet(float* const* channels, int offset, int numSamples, std::int32_t type,
+                         const Constants& k) noexcept
+{
+    const std::array<const float*, 2> wet{wetBuffer.getReadPointer(0), wetBuffer.getReadPointer(1)};
+    const auto wetGain = k.wetGain;
+    const auto dryGain = k.dryGain;
+    FullWet full;
+    const auto withTone = [&](auto filter)
+    {
+        std::array tones{filter, filter};
+        tones[0].state = toneState[0];
+        tones[1].state = toneState[1];
+        mixChannels<numChannels>(channels, wet.data(), offset, numSamples, tones, full, wetGain, dryGain);
+        toneState = {tones[0].state, tones[1].state};
+    };
+    const auto withGate = [&](auto g)
+    {
+        g = {gate.envelope,   gate.holdCount,  gate.nonLinearCount, gate.gain,    gate.nonLinearArmed,
+             k.envelopeDecay, k.gateSmoothing, k.holdLength,        k.decayLength};
+        std::array<UntouchedWet, 2> untouched{};
+        mixChannels<numChannels>(channels, wet.data(), offset, numSamples, untouched, g, wetGain, dryGain);
+        gate = {g.envelope, g.holdCount, g.nonLinearCount, g.gain, g.nonLinearArmed};
+    };
+
+    switch (type)
+    {
+    case ReverbType::plate:
+        withTone(ToneFilter<false>{0.0f, k.plateCoefficient});
+        break;
+    case ReverbType::hall:
+        withTone(ToneFilter<true>{0.0f, k.hallCoefficient});
+        break;
+    case ReverbType::nonLinear:
+        withGate(GateGain<false>{});
+        break;
+    default:
+        withGate(GateGain<true>{});
+        break;
+    }
 }

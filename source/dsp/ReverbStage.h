@@ -39,20 +39,28 @@ private:
         float dryGain;
     };
 
+    // What the two gated characters carry from sample to sample.
+    struct Gate
+    {
+        float envelope = 0.0f;
+        float holdCount = 1.0e9f;
+        float nonLinearCount = 1.0e9f;
+        float gain = 0.0f;
+        bool nonLinearArmed = true;
+    };
+
     void resetGate() noexcept;
-    float nextGateGain(std::int32_t type, float peak, const Constants& k) noexcept;
     void processChunk(float* const* channels, int numChannels, int offset, int numSamples, std::int32_t type,
                       const Constants& k) noexcept;
+    template <int numChannels>
+    void mixWet(float* const* channels, int offset, int numSamples, std::int32_t type,
+                const Constants& k) noexcept;
 
     double sampleRate = 44100.0;
     StereoReverbEngine reverbEngine;
     IntegerDelay preDelay;
     juce::AudioBuffer<float> wetBuffer;
     std::array<float, 2> toneState{};
-    float envelope = 0.0f;
-    float gateHoldCount = 1.0e9f;
-    float nonLinearCount = 1.0e9f;
-    float gateGain = 0.0f;
-    bool nonLinearArmed = true;
+    Gate gate;
     std::int32_t lastType = -1;
 };

@@ -35,9 +35,15 @@ private:
         bool isEmpty() const noexcept { return pending == 0.0 && lastOut == 0.0 && s2 == 0.0; }
     };
 
-    template <int channels>
-    void runSection(const EqCoefficients& c, size_t node, juce::AudioBuffer<float>& block,
+    // The running nodes in cascade, sample by sample, both channels side by side: their recursions overlap,
+    // where node after node over the whole block left each one's latency exposed. A mono block runs the
+    // second lane on silence and keeps nothing of it.
+    template <int numRunning, bool stereo>
+    void runCascade(const std::array<size_t, numNodes>& running, juce::AudioBuffer<float>& block,
                     int numSamples) noexcept;
+    template <bool stereo>
+    void runNodes(const std::array<size_t, numNodes>& running, int numRunning,
+                  juce::AudioBuffer<float>& block, int numSamples) noexcept;
 
     // The nodes' coefficients, made again only when a node's settings change: the settings arrive with every
     // sub-block, and making a bell's or shelf's coefficients costs a sine, a cosine and a power.

@@ -28,6 +28,26 @@ void runInSlices(Stage& chain, juce::AudioBuffer<float>& buffer, const PostChain
     }
 }
 
+// Runs a stage and a model of it over their own copies of a signal in blocks of `blockSize`, block b with the
+// settings settingsFor(b), so that a test can compare the two afterwards.
+template <typename Stage, typename Model, typename Settings>
+void runSideBySide(Stage& stage, juce::AudioBuffer<float>& stageOut, Model& model,
+                   juce::AudioBuffer<float>& modelOut, int blockSize, Settings settingsFor)
+{
+    const auto channels = stageOut.getNumChannels();
+    const auto length = stageOut.getNumSamples();
+    int b = 0;
+    for (int pos = 0; pos < length; pos += blockSize, ++b)
+    {
+        const auto n = juce::jmin(blockSize, length - pos);
+        juce::AudioBuffer<float> stageView(stageOut.getArrayOfWritePointers(), channels, pos, n);
+        juce::AudioBuffer<float> modelView(modelOut.getArrayOfWritePointers(), channels, pos, n);
+        const auto settings = settingsFor(b);
+        stage.process(stageView, settings);
+        model.process(modelView, settings);
+    }
+}
+
 inline float maxAbsDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     auto worst = 0.0f;
