@@ -350,6 +350,23 @@ template <int numGroups> void StereoReverbEngine::combSteps(int start, int count
     for (size_t k = 0; k < lines.size(); ++k)
         lines[k] = combs[k].data + combs[k].index;
 
+    if (combKernels != nullptr)
+    {
+        const ReverbCombKernels::Block block{lines.data(),
+                                             combLast.data(),
+                                             dampRamp.data() + start,
+                                             keepRamp.data() + start,
+                                             feedbackRamp.data() + start,
+                                             input.data() + start,
+                                             outLeft.data() + start,
+                                             outRight.data() + start};
+        if constexpr (numGroups == 4)
+            combKernels->stereo(block, count);
+        else
+            combKernels->mono(block, count);
+        return;
+    }
+
     // Named, not indexed, so that the compiler keeps them in registers.
     auto last0 = Quad::load(combLast.data());
     auto last1 = Quad::load(combLast.data() + 4);

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ReverbCombKernels.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <vector>
 
 // The framework's freeverb (juce::Reverb) computed a block at a time: the sixteen combs of both channels step
-// together four to a vector, the all-passes run along time. Every sample goes through the same float
-// operations in the same order as in the framework's code, so the output is the same.
+// together four to a vector (eight where the CPU runs AVX2), the all-passes run along time. Every sample goes
+// through the same float operations in the same order as in the framework's code, so the output is the same.
 class StereoReverbEngine
 {
 public:
@@ -26,6 +28,9 @@ public:
     void processStereo(float* left, float* right, int numSamples) noexcept;
     // Runs the left channel's combs and all-passes only.
     void processMono(float* samples, int numSamples) noexcept;
+
+    // The combs' loop: a wider set's, or the engine's own when null. All give the same bits.
+    void useCombKernels(const ReverbCombKernels::Set* set) noexcept { combKernels = set; }
 
 private:
     static constexpr int numCombs = 8;
@@ -49,6 +54,7 @@ private:
     template <int numGroups> void combSingleStep(int position) noexcept;
     void runAllPasses(int channel, float* samples, int numSamples) noexcept;
 
+    const ReverbCombKernels::Set* combKernels = ReverbCombKernels::widest();
     Parameters parameters;
     float gain = 0.0f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;

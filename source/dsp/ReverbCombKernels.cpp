@@ -1,0 +1,168 @@
+#include "ReverbCombKernels.h"
+
+// AVX on 64-bit Windows needs stack alignment MinGW's GCC does not give, so Windows keeps the plain loop.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
+#define TESSARINE_WIDE_COMBS 1
+#include <immintrin.h>
+#else
+#define TESSARINE_WIDE_COMBS 0
+#endif
+
+namespace ReverbCombKernels
+{
+namespace
+{
+#if TESSARINE_WIDE_COMBS
+
+// Two of the engine's groups of four combs side by side, one per 128-bit half: the shuffles that turn a
+// group between comb-major and time-major stay inside their half, so each comb sees the plain loop's steps.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2
+{
+struct Coefficients
+{
+    __m256 damp, keep, feedback, input;
+};
+
+// The framework's JUCE_UNDENORMALISE, which rounds as well.
+inline __m256 undenormalise(__m256 x) noexcept
+{
+    const auto offset = _mm256_set1_ps(0.1f);
+    return _mm256_sub_ps(_mm256_add_ps(x, offset), offset);
+}
+
+inline __m256 step(__m256 stored, __m256& last, const Coefficients& c) noexcept
+{
+    last = undenormalise(_mm256_add_ps(_mm256_mul_ps(stored, c.keep), _mm256_mul_ps(last, c.damp)));
+    return undenormalise(_mm256_add_ps(c.input, _mm256_mul_ps(last, c.feedback)));
+}
+
+// _MM_TRANSPOSE4_PS in each half.
+inline void transpose(__m256& a, __m256& b, __m256& c, __m256& d) noexcept
+{
+    const auto t0 = _mm256_unpacklo_ps(a, b);
+    const auto t1 = _mm256_unpackhi_ps(a, b);
+    const auto t2 = _mm256_unpacklo_ps(c, d);
+    const auto t3 = _mm256_unpackhi_ps(c, d);
+    a = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    b = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    c = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    d = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+inline __m256 pair(__m128 low, __m128 high) noexcept
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+inline Coefficients coefficients(const Block& b, int i) noexcept
+{
+    return {_mm256_broadcast_ss(b.damp + i), _mm256_broadcast_ss(b.keep + i),
+            _mm256_broadcast_ss(b.feedback + i), _mm256_broadcast_ss(b.input + i)};
+}
+
+// Four samples of one channel's eight combs from `position` on; their stored values summed into `out` in
+// the plain loop's order.
+inline void channel(float* const* lines, int position, __m256& last, const Coefficients* c,
+                    float* out) noexcept
+{
+    __m128 pieces[8];
+    for (int k = 0; k < 8; ++k)
+        pieces[k] = _mm_loadu_ps(lines[k] + position);
+
+    auto sum = _mm_setzero_ps();
+    for (int k = 0; k < 8; ++k)
+        sum = _mm_add_ps(sum, pieces[k]);
+    _mm_storeu_ps(out + position, sum);
+
+    auto s0 = pair(pieces[0], pieces[4]);
+    auto s1 = pair(pieces[1], pieces[5]);
+    auto s2 = pair(pieces[2], pieces[6]);
+    auto s3 = pair(pieces[3], pieces[7]);
+    transpose(s0, s1, s2, s3);
+    s0 = step(s0, last, c[0]);
+    s1 = step(s1, last, c[1]);
+    s2 = step(s2, last, c[2]);
+    s3 = step(s3, last, c[3]);
+    transpose(s0, s1, s2, s3);
+
+    const __m256 rows[4] = {s0, s1, s2, s3};
+    for (int k = 0; k < 4; ++k)
+    {
+        _mm_storeu_ps(lines[k] + position, _mm256_castps256_ps128(rows[k]));
+        _mm_storeu_ps(lines[4 + k] + position, _mm256_extractf128_ps(rows[k], 1));
+    }
+}
+
+template <bool bothChannels> inline void run(const Block& b, int count) noexcept
+{
+    auto lastLeft = _mm256_loadu_ps(b.last);
+    auto lastRight = bothChannels ? _mm256_loadu_ps(b.last + 8) : _mm256_setzero_ps();
+    for (int i = 0; i < count; i += 4)
+    {
+        const Coefficients c[4] = {coefficients(b, i), coefficients(b, i + 1), coefficients(b, i + 2),
+                                   coefficients(b, i + 3)};
+        channel(b.lines, i, lastLeft, c, b.outLeft);
+        if constexpr (bothChannels)
+            channel(b.lines + 8, i, lastRight, c, b.outRight);
+    }
+    _mm256_storeu_ps(b.last, lastLeft);
+    if constexpr (bothChannels)
+        _mm256_storeu_ps(b.last + 8, lastRight);
+}
+
+void stereo(const Block& b, int count) noexcept
+{
+    run<true>(b, count);
+}
+
+void mono(const Block& b, int count) noexcept
+{
+    run<false>(b, count);
+}
+} // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+const Set avx2Set{"avx2", avx2::stereo, avx2::mono};
+
+bool runsAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+} // namespace
+
+const Set* widest() noexcept
+{
+    static const Set* const chosen = []() -> const Set*
+    {
+#if TESSARINE_WIDE_COMBS
+        if (runsAvx2())
+            return &avx2Set;
+#endif
+        return nullptr;
+    }();
+    return chosen;
+}
+
+std::vector<const Set*> available()
+{
+    std::vector<const Set*> sets;
+#if TESSARINE_WIDE_COMBS
+    if (runsAvx2())
+        sets.push_back(&avx2Set);
+#endif
+    return sets;
+}
+} // namespace ReverbCombKernels
+#undef TESSARINE_WIDE_COMBS
