@@ -132,12 +132,146 @@ void mono(const Block& b, int count) noexcept
 #pragma GCC pop_options
 #endif
 
+// All four groups side by side, one per 128-bit quarter; mono has only two groups and keeps the avx2 loop.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512vl,avx512dq"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512vl,avx512dq")
+#endif
+namespace avx512
+{
+struct Coefficients
+{
+    __m512 damp, keep, feedback, input;
+};
+
+inline __m512 undenormalise(__m512 x) noexcept
+{
+    const auto offset = _mm512_set1_ps(0.1f);
+    return _mm512_sub_ps(_mm512_add_ps(x, offset), offset);
+}
+
+inline __m512 step(__m512 stored, __m512& last, const Coefficients& c) noexcept
+{
+    last = undenormalise(_mm512_add_ps(_mm512_mul_ps(stored, c.keep), _mm512_mul_ps(last, c.damp)));
+    return undenormalise(_mm512_add_ps(c.input, _mm512_mul_ps(last, c.feedback)));
+}
+
+// GCC 12's unmasked unpacks and extracts pass an undefined vector that -Wmaybe-uninitialized flags; the
+// zero-masked forms with every lane kept are the same instructions.
+constexpr __mmask16 allLanes = 0xffff;
+
+inline void transpose(__m512& a, __m512& b, __m512& c, __m512& d) noexcept
+{
+    const auto t0 = _mm512_maskz_unpacklo_ps(allLanes, a, b);
+    const auto t1 = _mm512_maskz_unpackhi_ps(allLanes, a, b);
+    const auto t2 = _mm512_maskz_unpacklo_ps(allLanes, c, d);
+    const auto t3 = _mm512_maskz_unpackhi_ps(allLanes, c, d);
+    a = _mm512_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    b = _mm512_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    c = _mm512_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    d = _mm512_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+inline __m512 quarters(__m128 q0, __m128 q1, __m128 q2, __m128 q3) noexcept
+{
+    const auto low = _mm256_insertf128_ps(_mm256_castps128_ps256(q0), q1, 1);
+    const auto high = _mm256_insertf128_ps(_mm256_castps128_ps256(q2), q3, 1);
+    return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+}
+
+inline Coefficients coefficients(const Block& b, int i) noexcept
+{
+    return {_mm512_set1_ps(b.damp[i]), _mm512_set1_ps(b.keep[i]), _mm512_set1_ps(b.feedback[i]),
+            _mm512_set1_ps(b.input[i])};
+}
+
+inline __m128 channelSum(const __m128* pieces) noexcept
+{
+    auto sum = _mm_setzero_ps();
+    for (int k = 0; k < 8; ++k)
+        sum = _mm_add_ps(sum, pieces[k]);
+    return sum;
+}
+
+void stereo(const Block& b, int count) noexcept
+{
+    auto last = _mm512_loadu_ps(b.last);
+    for (int i = 0; i < count; i += 4)
+    {
+        const Coefficients c[4] = {coefficients(b, i), coefficients(b, i + 1), coefficients(b, i + 2),
+                                   coefficients(b, i + 3)};
+        __m128 pieces[16];
+        for (int k = 0; k < 16; ++k)
+            pieces[k] = _mm_loadu_ps(b.lines[k] + i);
+        _mm_storeu_ps(b.outLeft + i, channelSum(pieces));
+        _mm_storeu_ps(b.outRight + i, channelSum(pieces + 8));
+
+        auto s0 = quarters(pieces[0], pieces[4], pieces[8], pieces[12]);
+        auto s1 = quarters(pieces[1], pieces[5], pieces[9], pieces[13]);
+        auto s2 = quarters(pieces[2], pieces[6], pieces[10], pieces[14]);
+        auto s3 = quarters(pieces[3], pieces[7], pieces[11], pieces[15]);
+        transpose(s0, s1, s2, s3);
+        s0 = step(s0, last, c[0]);
+        s1 = step(s1, last, c[1]);
+        s2 = step(s2, last, c[2]);
+        s3 = step(s3, last, c[3]);
+        transpose(s0, s1, s2, s3);
+
+        const __m512 rows[4] = {s0, s1, s2, s3};
+        for (int k = 0; k < 4; ++k)
+        {
+            _mm_storeu_ps(b.lines[k] + i, _mm512_maskz_extractf32x4_ps(0xf, rows[k], 0));
+            _mm_storeu_ps(b.lines[4 + k] + i, _mm512_maskz_extractf32x4_ps(0xf, rows[k], 1));
+            _mm_storeu_ps(b.lines[8 + k] + i, _mm512_maskz_extractf32x4_ps(0xf, rows[k], 2));
+            _mm_storeu_ps(b.lines[12 + k] + i, _mm512_maskz_extractf32x4_ps(0xf, rows[k], 3));
+        }
+    }
+    _mm512_storeu_ps(b.last, last);
+
+    // vzeroupper leaves zmm16-31, and while they are in use the plain SSE code after this loop runs slower
+    // (the mask filter by a fifth on an EPYC), so they are cleared by hand.
+    asm volatile("vpxord %%zmm16, %%zmm16, %%zmm16\n"
+                 "vpxord %%zmm17, %%zmm17, %%zmm17\n"
+                 "vpxord %%zmm18, %%zmm18, %%zmm18\n"
+                 "vpxord %%zmm19, %%zmm19, %%zmm19\n"
+                 "vpxord %%zmm20, %%zmm20, %%zmm20\n"
+                 "vpxord %%zmm21, %%zmm21, %%zmm21\n"
+                 "vpxord %%zmm22, %%zmm22, %%zmm22\n"
+                 "vpxord %%zmm23, %%zmm23, %%zmm23\n"
+                 "vpxord %%zmm24, %%zmm24, %%zmm24\n"
+                 "vpxord %%zmm25, %%zmm25, %%zmm25\n"
+                 "vpxord %%zmm26, %%zmm26, %%zmm26\n"
+                 "vpxord %%zmm27, %%zmm27, %%zmm27\n"
+                 "vpxord %%zmm28, %%zmm28, %%zmm28\n"
+                 "vpxord %%zmm29, %%zmm29, %%zmm29\n"
+                 "vpxord %%zmm30, %%zmm30, %%zmm30\n"
+                 "vpxord %%zmm31, %%zmm31, %%zmm31\n" ::
+                     : "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
+                       "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
+}
+} // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 const Set avx2Set{"avx2", avx2::stereo, avx2::mono};
+const Set avx512Set{"avx512", avx512::stereo, avx2::mono};
 
 bool runsAvx2() noexcept
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
+}
+
+bool runsAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return runsAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq");
 }
 #endif
 } // namespace
@@ -147,6 +281,8 @@ const Set* widest() noexcept
     static const Set* const chosen = []() -> const Set*
     {
 #if TESSARINE_WIDE_COMBS
+        if (runsAvx512())
+            return &avx512Set;
         if (runsAvx2())
             return &avx2Set;
 #endif
@@ -161,6 +297,8 @@ std::vector<const Set*> available()
 #if TESSARINE_WIDE_COMBS
     if (runsAvx2())
         sets.push_back(&avx2Set);
+    if (runsAvx512())
+        sets.push_back(&avx512Set);
 #endif
     return sets;
 }

@@ -8,8 +8,9 @@
 #include <vector>
 
 // The framework's freeverb (juce::Reverb) computed a block at a time: the sixteen combs of both channels step
-// together four to a vector (eight where the CPU runs AVX2), the all-passes run along time. Every sample goes
-// through the same float operations in the same order as in the framework's code, so the output is the same.
+// together four to a vector (eight or sixteen where the CPU allows), the all-passes run along time. Every
+// sample goes through the same float operations in the same order as in the framework's code, so the output
+// is the same.
 class StereoReverbEngine
 {
 public:
