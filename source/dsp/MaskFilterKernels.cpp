@@ -2,6 +2,7 @@
 
 #include "FullScale.h"
 #include "MaskGain.h"
+#include "UpperVectorRegisters.h"
 #include "image/MaskSampling.h"
 
 #include <algorithm>
@@ -155,6 +156,7 @@ TESSARINE_KERNEL_BODY int countAboveBody(const float* samples, float limit, int 
                            float* bins, int numBins) noexcept                                                \
     {                                                                                                        \
         applyGainsBody(mode, depth, lower, upper, fraction, bins, numBins);                                  \
+        leaveWideRegisters();                                                                                \
     }                                                                                                        \
     TARGET void overlapAdd(const float* frame, const float* w, float scale, float* ring, int oldest,         \
                            int size) noexcept                                                                \
@@ -190,11 +192,26 @@ TESSARINE_KERNEL_BODY int countAboveBody(const float* samples, float limit, int 
                          space::gainToFullScale,                                                             \
                          space::countAbove};
 
+namespace plain
+{
+inline void leaveWideRegisters() noexcept {}
+} // namespace plain
 TESSARINE_KERNEL_SET(plain, , 4)
 
 #if TESSARINE_WIDE_KERNELS
+namespace avx2
+{
+inline void leaveWideRegisters() noexcept {}
+} // namespace avx2
 TESSARINE_KERNEL_SET(avx2, [[gnu::target("avx2")]], 8)
 
+namespace avx512
+{
+inline void leaveWideRegisters() noexcept
+{
+    clearUpperVectorRegisters();
+}
+} // namespace avx512
 TESSARINE_KERNEL_SET(avx512, [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]], 16)
 
 bool runsAvx2() noexcept

@@ -1,5 +1,7 @@
 #include "ReverbCombKernels.h"
 
+#include "UpperVectorRegisters.h"
+
 // AVX on 64-bit Windows needs stack alignment MinGW's GCC does not give, so Windows keeps the plain loop.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
 #define TESSARINE_WIDE_COMBS 1
@@ -230,26 +232,7 @@ void stereo(const Block& b, int count) noexcept
     }
     _mm512_storeu_ps(b.last, last);
 
-    // vzeroupper leaves zmm16-31, and while they are in use the plain SSE code after this loop runs slower
-    // (the mask filter by a fifth on an EPYC), so they are cleared by hand.
-    asm volatile("vpxord %%zmm16, %%zmm16, %%zmm16\n"
-                 "vpxord %%zmm17, %%zmm17, %%zmm17\n"
-                 "vpxord %%zmm18, %%zmm18, %%zmm18\n"
-                 "vpxord %%zmm19, %%zmm19, %%zmm19\n"
-                 "vpxord %%zmm20, %%zmm20, %%zmm20\n"
-                 "vpxord %%zmm21, %%zmm21, %%zmm21\n"
-                 "vpxord %%zmm22, %%zmm22, %%zmm22\n"
-                 "vpxord %%zmm23, %%zmm23, %%zmm23\n"
-                 "vpxord %%zmm24, %%zmm24, %%zmm24\n"
-                 "vpxord %%zmm25, %%zmm25, %%zmm25\n"
-                 "vpxord %%zmm26, %%zmm26, %%zmm26\n"
-                 "vpxord %%zmm27, %%zmm27, %%zmm27\n"
-                 "vpxord %%zmm28, %%zmm28, %%zmm28\n"
-                 "vpxord %%zmm29, %%zmm29, %%zmm29\n"
-                 "vpxord %%zmm30, %%zmm30, %%zmm30\n"
-                 "vpxord %%zmm31, %%zmm31, %%zmm31\n" ::
-                     : "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
-                       "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
+    clearUpperVectorRegisters();
 }
 } // namespace avx512
 #if defined(__clang__)

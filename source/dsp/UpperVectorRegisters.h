@@ -1,0 +1,28 @@
+#pragma once
+
+// AVX-512 loops that use zmm16-31 leave values there that vzeroupper does not clear, and the plain and AVX
+// code that runs next (the FFT among it) was measured up to a fifth slower on an EPYC until they were
+// cleared. Only for functions compiled for AVX-512, on the platforms that build them.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
+[[gnu::target("avx512f")]] inline void clearUpperVectorRegisters() noexcept
+{
+    asm volatile("vpxord %%zmm16, %%zmm16, %%zmm16\n"
+                 "vpxord %%zmm17, %%zmm17, %%zmm17\n"
+                 "vpxord %%zmm18, %%zmm18, %%zmm18\n"
+                 "vpxord %%zmm19, %%zmm19, %%zmm19\n"
+                 "vpxord %%zmm20, %%zmm20, %%zmm20\n"
+                 "vpxord %%zmm21, %%zmm21, %%zmm21\n"
+                 "vpxord %%zmm22, %%zmm22, %%zmm22\n"
+                 "vpxord %%zmm23, %%zmm23, %%zmm23\n"
+                 "vpxord %%zmm24, %%zmm24, %%zmm24\n"
+                 "vpxord %%zmm25, %%zmm25, %%zmm25\n"
+                 "vpxord %%zmm26, %%zmm26, %%zmm26\n"
+                 "vpxord %%zmm27, %%zmm27, %%zmm27\n"
+                 "vpxord %%zmm28, %%zmm28, %%zmm28\n"
+                 "vpxord %%zmm29, %%zmm29, %%zmm29\n"
+                 "vpxord %%zmm30, %%zmm30, %%zmm30\n"
+                 "vpxord %%zmm31, %%zmm31, %%zmm31\n" ::
+                     : "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
+                       "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
+}
+#endif
