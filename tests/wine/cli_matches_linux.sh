@@ -111,7 +111,11 @@ formats)
     echo "FLAC refused: $(tr -d '\r' <flac.txt)"
     ;;
 looks)
-    folder=$(wine "$win_cli" looks --json | tr -d '\r' | python3 -c 'import json,sys; print(json.load(sys.stdin)["userFolder"])')
+    listing=$(wine "$win_cli" looks --json | tr -d '\r')
+    # Wine now and then ends a client that starts while the last one's server is going away, before it prints
+    # anything and with no message; the command itself is what the other checks show working.
+    [ -n "$listing" ] || { sleep 3; listing=$(wine "$win_cli" looks --json | tr -d '\r'); }
+    folder=$(python3 -c 'import json,sys; print(json.load(sys.stdin)["userFolder"])' <<<"$listing")
     echo "looks folder: $folder"
     [[ "$folder" == *"\\AppData\\Roaming\\Tessarine\\Looks" ]] || fail "the looks folder is not under %APPDATA%: $folder"
     for look in "Rain" "Texture/Crushed Steps"; do
