@@ -2,20 +2,13 @@
 
 #include "FullScale.h"
 #include "MaskGain.h"
-#include "UpperVectorRegisters.h"
+#include "WideVectors.h"
 #include "image/MaskSampling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-
-// AVX on 64-bit Windows needs stack alignment MinGW's GCC does not give, so Windows keeps the plain set.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
-#define TESSARINE_WIDE_KERNELS 1
-#else
-#define TESSARINE_WIDE_KERNELS 0
-#endif
 
 namespace MaskFilterKernels
 {
@@ -198,7 +191,7 @@ inline void leaveWideRegisters() noexcept {}
 } // namespace plain
 TESSARINE_KERNEL_SET(plain, , 4)
 
-#if TESSARINE_WIDE_KERNELS
+#if TESSARINE_WIDE_VECTORS
 namespace avx2
 {
 inline void leaveWideRegisters() noexcept {}
@@ -213,19 +206,6 @@ inline void leaveWideRegisters() noexcept
 }
 } // namespace avx512
 TESSARINE_KERNEL_SET(avx512, [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]], 16)
-
-bool runsAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-bool runsAvx512() noexcept
-{
-    __builtin_cpu_init();
-    return runsAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
-}
 #endif
 #undef TESSARINE_KERNEL_SET
 #undef TESSARINE_KERNEL_BODY
@@ -234,10 +214,10 @@ bool runsAvx512() noexcept
 std::vector<const Set*> available()
 {
     std::vector<const Set*> sets{&plainSet};
-#if TESSARINE_WIDE_KERNELS
-    if (runsAvx2())
+#if TESSARINE_WIDE_VECTORS
+    if (cpuRunsAvx2())
         sets.push_back(&avx2Set);
-    if (runsAvx512())
+    if (cpuRunsAvx512())
         sets.push_back(&avx512Set);
 #endif
     return sets;
@@ -247,10 +227,10 @@ const Set& best() noexcept
 {
     static const Set& chosen = []() -> const Set&
     {
-#if TESSARINE_WIDE_KERNELS
-        if (runsAvx512())
+#if TESSARINE_WIDE_VECTORS
+        if (cpuRunsAvx512())
             return avx512Set;
-        if (runsAvx2())
+        if (cpuRunsAvx2())
             return avx2Set;
 #endif
         return plainSet;
@@ -258,4 +238,3 @@ const Set& best() noexcept
     return chosen;
 }
 } // namespace MaskFilterKernels
-#undef TESSARINE_WIDE_KERNELS

@@ -1,20 +1,16 @@
 #include "ReverbCombKernels.h"
 
-#include "UpperVectorRegisters.h"
+#include "WideVectors.h"
 
-// AVX on 64-bit Windows needs stack alignment MinGW's GCC does not give, so Windows keeps the plain loop.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
-#define TESSARINE_WIDE_COMBS 1
+#if TESSARINE_WIDE_VECTORS
 #include <immintrin.h>
-#else
-#define TESSARINE_WIDE_COMBS 0
 #endif
 
 namespace ReverbCombKernels
 {
 namespace
 {
-#if TESSARINE_WIDE_COMBS
+#if TESSARINE_WIDE_VECTORS
 
 // Two of the engine's groups of four combs side by side, one per 128-bit half: the shuffles that turn a
 // group between comb-major and time-major stay inside their half, so each comb sees the plain loop's steps.
@@ -243,19 +239,6 @@ void stereo(const Block& b, int count) noexcept
 
 const Set avx2Set{"avx2", avx2::stereo, avx2::mono};
 const Set avx512Set{"avx512", avx512::stereo, avx2::mono};
-
-bool runsAvx2() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-bool runsAvx512() noexcept
-{
-    __builtin_cpu_init();
-    return runsAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512dq");
-}
 #endif
 } // namespace
 
@@ -263,10 +246,10 @@ const Set* widest() noexcept
 {
     static const Set* const chosen = []() -> const Set*
     {
-#if TESSARINE_WIDE_COMBS
-        if (runsAvx512())
+#if TESSARINE_WIDE_VECTORS
+        if (cpuRunsAvx512())
             return &avx512Set;
-        if (runsAvx2())
+        if (cpuRunsAvx2())
             return &avx2Set;
 #endif
         return nullptr;
@@ -277,13 +260,12 @@ const Set* widest() noexcept
 std::vector<const Set*> available()
 {
     std::vector<const Set*> sets;
-#if TESSARINE_WIDE_COMBS
-    if (runsAvx2())
+#if TESSARINE_WIDE_VECTORS
+    if (cpuRunsAvx2())
         sets.push_back(&avx2Set);
-    if (runsAvx512())
+    if (cpuRunsAvx512())
         sets.push_back(&avx512Set);
 #endif
     return sets;
 }
 } // namespace ReverbCombKernels
-#undef TESSARINE_WIDE_COMBS

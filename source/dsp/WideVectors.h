@@ -1,9 +1,31 @@
 #pragma once
 
+// Loops compiled for wider instruction sets than the build's own, chosen at run time by the CPU. AVX on
+// 64-bit Windows needs stack alignment MinGW's GCC does not give, so Windows keeps the plain loops.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
+#define TESSARINE_WIDE_VECTORS 1
+#else
+#define TESSARINE_WIDE_VECTORS 0
+#endif
+
+#if TESSARINE_WIDE_VECTORS
+inline bool cpuRunsAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+inline bool cpuRunsAvx512() noexcept
+{
+    return cpuRunsAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+}
+#endif
+
 // AVX-512 loops that use zmm16-31 leave values there that vzeroupper does not clear, and the plain and AVX
 // code that runs next (the FFT among it) was measured up to a fifth slower on an EPYC until they were
 // cleared. Only for functions compiled for AVX-512, on the platforms that build them.
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
+#if TESSARINE_WIDE_VECTORS
 [[gnu::target("avx512f")]] inline void clearUpperVectorRegisters() noexcept
 {
     asm volatile("vpxord %%zmm16, %%zmm16, %%zmm16\n"
