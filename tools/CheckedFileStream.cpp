@@ -6,12 +6,12 @@
 namespace CommandLine
 {
 CheckedFileStream::CheckedFileStream(const juce::File& target)
-    : file(std::fopen(target.getFullPathName().toRawUTF8(), "wb"))
+    : buffer(new char[bufferSize]), file(std::fopen(target.getFullPathName().toRawUTF8(), "wb"))
 {
     if (file == nullptr)
         failed();
     // Rendered audio arrives in blocks of a few kilobytes; write it in fewer, larger calls.
-    else if (std::setvbuf(file, nullptr, _IOFBF, 1 << 18) != 0)
+    else if (std::setvbuf(file, buffer.get(), _IOFBF, bufferSize) != 0)
         failed();
 }
 

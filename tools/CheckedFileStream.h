@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace CommandLine
 {
@@ -28,6 +29,9 @@ public:
 private:
     bool failed();
 
+    // Ours, not the C library's: glibc ignores the size asked for when it allocates the buffer itself.
+    static constexpr size_t bufferSize = 1 << 18;
+    std::unique_ptr<char[]> buffer;
     std::FILE* file;
     juce::Result status = juce::Result::ok();
 };

@@ -1,5 +1,6 @@
 #include "MaskFilterKernels.h"
 
+#include "FastTanh.h"
 #include "FullScale.h"
 #include "MaskGain.h"
 #include "WideVectors.h"
@@ -127,6 +128,13 @@ TESSARINE_KERNEL_BODY int countAboveBody(const float* samples, float limit, int 
     return above;
 }
 
+TESSARINE_KERNEL_BODY void driveShapeBody(const float* __restrict in, float* __restrict out, float k,
+                                          float normalise, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = fastTanh(k * in[i]) * normalise;
+}
+
 // One set of functions compiled for an instruction set (an empty TARGET: the build's own), and its table.
 #define TESSARINE_KERNEL_SET(space, TARGET, width)                                                           \
     namespace space                                                                                          \
@@ -172,6 +180,11 @@ TESSARINE_KERNEL_BODY int countAboveBody(const float* samples, float limit, int 
     {                                                                                                        \
         return countAboveBody(samples, limit, count);                                                        \
     }                                                                                                        \
+    TARGET void driveShape(const float* in, float* out, float k, float normalise, int count) noexcept        \
+    {                                                                                                        \
+        driveShapeBody(in, out, k, normalise, count);                                                        \
+        leaveWideRegisters();                                                                                \
+    }                                                                                                        \
     }                                                                                                        \
     const Set space##Set{#space,                                                                             \
                          width,                                                                              \
@@ -183,7 +196,8 @@ TESSARINE_KERNEL_BODY int countAboveBody(const float* samples, float limit, int 
                          space::zeroNonFinite,                                                               \
                          space::crossfade,                                                                   \
                          space::gainToFullScale,                                                             \
-                         space::countAbove};
+                         space::countAbove,                                                                  \
+                         space::driveShape};
 
 namespace plain
 {

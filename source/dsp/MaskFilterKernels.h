@@ -51,6 +51,8 @@ struct Set
     void (*gainToFullScale)(float* samples, float gain, int count) noexcept;
     // How many samples have a magnitude above limit (NaN has none).
     int (*countAbove)(const float* samples, float limit, int count) noexcept;
+    // out[i] = fastTanh(k * in[i]) * normalise: the drive's shaper.
+    void (*driveShape)(const float* in, float* out, float k, float normalise, int count) noexcept;
 };
 
 // The widest set this CPU runs; chosen on the first call, which must not be on the audio thread.

@@ -1,7 +1,5 @@
 #include "PostChain.h"
 
-#include "FastTanh.h"
-
 #include <cmath>
 
 // Not the full four seconds here: prepare() allocates them again for the real rate, and clearing megabytes
@@ -55,14 +53,10 @@ void PostChain::processDrive(juce::AudioBuffer<float>& subBlock, int numChannels
     const auto mix = params.driveMix;
     const auto numSamples = subBlock.getNumSamples();
 
-    // The shaper has no memory, so it runs over the whole block first in a loop that vectorises.
+    // The shaper has no memory, so it runs over the whole block first, as wide as the CPU allows.
     for (int c = 0; c < numChannels; ++c)
-    {
-        const auto* samples = subBlock.getReadPointer(c);
-        auto& out = shaped[static_cast<size_t>(c)];
-        for (int i = 0; i < numSamples; ++i)
-            out[static_cast<size_t>(i)] = fastTanh(k * samples[i]) * normalise;
-    }
+        kernels.driveShape(subBlock.getReadPointer(c), shaped[static_cast<size_t>(c)].data(), k, normalise,
+                           numSamples);
 
     // The tone filter is one long dependency chain per channel; two channels side by side overlap their
     // latencies. Same arithmetic per sample either way; the states stay in locals so they stay in registers.

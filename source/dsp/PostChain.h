@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FeedbackDelay.h"
+#include "MaskFilterKernels.h"
 #include "PostChainParams.h"
 #include "ReverbStage.h"
 #include "SubBlock.h"
@@ -35,6 +36,7 @@ private:
     double sampleRate = 44100.0;
     std::array<float, 2> driveLowpass{};
     std::array<std::array<float, maxSubBlock>, 2> shaped{};
+    const MaskFilterKernels::Set& kernels = MaskFilterKernels::best();
     FeedbackDelay delayLine;
     ReverbStage reverb;
     ThreeNodeEq eq;

@@ -1,3 +1,4 @@
+#include "dsp/FastTanh.h"
 #include "dsp/MaskFilter.h"
 #include "dsp/MaskFilterKernels.h"
 #include "dsp/MaskGain.h"
@@ -106,6 +107,16 @@ TEST(MaskFilterKernelsTest, EngineSamplePassesGiveThePlainFormulasBitsInEverySet
             for (size_t i = 0; i < n; ++i)
                 above += std::abs(source[i]) > 0.9f ? 1 : 0;
             EXPECT_EQ(set->countAbove(source.data(), 0.9f, count), above) << set->name << ", " << count;
+
+            std::vector<float> shaped(source.size(), 7.0f), expectShaped(source.size(), 7.0f);
+            set->driveShape(source.data(), shaped.data(), 10.0f, 1.25f, count);
+            for (size_t i = 0; i < n; ++i)
+                expectShaped[i] = fastTanh(10.0f * source[i]) * 1.25f;
+            for (size_t i = 0; i < source.size(); ++i)
+                EXPECT_TRUE(std::isnan(expectShaped[i])
+                                ? std::isnan(shaped[i])
+                                : std::memcmp(&shaped[i], &expectShaped[i], sizeof(float)) == 0)
+                    << set->name << ", " << count << ", sample " << i;
 
             EXPECT_TRUE(std::equal(held.begin() + count, held.end(), source.begin() + count,
                                    [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }))
