@@ -2,6 +2,8 @@
 
 #include "WideVectors.h"
 
+#include <cstring>
+
 #if TESSARINE_WIDE_VECTORS
 #include <immintrin.h>
 #endif
@@ -11,6 +13,36 @@ namespace ReverbCombKernels
 namespace
 {
 #if TESSARINE_WIDE_VECTORS
+
+template <int width> using FloatVector = float __attribute__((vector_size(width * sizeof(float))));
+
+// The engine's all-pass step, `width` samples at a time; each sample gets the same operations in the same
+// order, the framework's rounding undenormalise among them. Inlined into each set's function, which compiles
+// it for its own instruction set.
+template <typename Vector>
+[[gnu::always_inline]] inline void allPassRun(float* stored, float* samples, int count) noexcept
+{
+    constexpr int width = static_cast<int>(sizeof(Vector) / sizeof(float));
+    const Vector half = Vector{} + 0.5f;
+    const Vector offset = Vector{} + 0.1f;
+    int t = 0;
+    for (; t + width <= count; t += width)
+    {
+        Vector b, in;
+        std::memcpy(&b, stored + t, sizeof b);
+        std::memcpy(&in, samples + t, sizeof in);
+        const Vector kept = ((in + b * half) + offset) - offset;
+        const Vector out = b - in;
+        std::memcpy(stored + t, &kept, sizeof kept);
+        std::memcpy(samples + t, &out, sizeof out);
+    }
+    for (; t < count; ++t)
+    {
+        const auto b = stored[t];
+        stored[t] = ((samples[t] + b * 0.5f) + 0.1f) - 0.1f;
+        samples[t] = b - samples[t];
+    }
+}
 
 // Two of the engine's groups of four combs side by side, one per 128-bit half: the shuffles that turn a
 // group between comb-major and time-major stay inside their half, so each comb sees the plain loop's steps.
@@ -123,6 +155,11 @@ void mono(const Block& b, int count) noexcept
 {
     run<false>(b, count);
 }
+
+void allPass(float* stored, float* samples, int count) noexcept
+{
+    allPassRun<FloatVector<8>>(stored, samples, count);
+}
 } // namespace avx2
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -193,6 +230,12 @@ inline __m128 channelSum(const __m128* pieces) noexcept
     return sum;
 }
 
+void allPass(float* stored, float* samples, int count) noexcept
+{
+    allPassRun<FloatVector<16>>(stored, samples, count);
+    clearUpperVectorRegisters();
+}
+
 void stereo(const Block& b, int count) noexcept
 {
     auto last = _mm512_loadu_ps(b.last);
@@ -237,8 +280,8 @@ void stereo(const Block& b, int count) noexcept
 #pragma GCC pop_options
 #endif
 
-const Set avx2Set{"avx2", avx2::stereo, avx2::mono};
-const Set avx512Set{"avx512", avx512::stereo, avx2::mono};
+const Set avx2Set{"avx2", avx2::stereo, avx2::mono, avx2::allPass};
+const Set avx512Set{"avx512", avx512::stereo, avx2::mono, avx512::allPass};
 #endif
 } // namespace
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-// The reverb's comb loop compiled for wider instruction sets and chosen at run time by the CPU: the combs
-// are most of the reverb's cost, and on the build's own set they step only four side by side. Every set does
-// the same operations in the same order on each comb, so all give the plain loop's bits.
+// The reverb's comb and all-pass loops compiled for wider instruction sets and chosen at run time by the CPU:
+// they are most of the reverb's cost, and on the build's own set they step only four side by side. Every set
+// does the same operations in the same order on each comb, so all give the plain loop's bits.
 namespace ReverbCombKernels
 {
 // A run of samples over which no comb's line wraps.
@@ -27,6 +27,9 @@ struct Set
     void (*stereo)(const Block& block, int count) noexcept;
     // The left's eight combs only.
     void (*mono)(const Block& block, int count) noexcept;
+    // One all-pass over a run of samples in which its line does not wrap: out = stored - in, and the line
+    // keeps in + stored / 2.
+    void (*allPass)(float* stored, float* samples, int count) noexcept;
 };
 
 // The widest set this CPU runs, or none when it runs only the engine's own loop; chosen on the first call,

@@ -451,19 +451,24 @@ void StereoReverbEngine::runAllPasses(int channel, float* samples, int numSample
             const auto run = juce::jmin(numSamples - i, line.untilWrap());
             auto* stored = line.data + line.index;
             auto* x = samples + i;
-            int t = 0;
-            for (; t + 4 <= run; t += 4)
+            if (combKernels != nullptr)
+                combKernels->allPass(stored, x, run);
+            else
             {
-                const auto b = Quad::load(stored + t);
-                const auto in = Quad::load(x + t);
-                undenormalise(in + b * half).store(stored + t);
-                (b - in).store(x + t);
-            }
-            for (; t < run; ++t)
-            {
-                const auto b = stored[t];
-                stored[t] = undenormalise(x[t] + b * 0.5f);
-                x[t] = b - x[t];
+                int t = 0;
+                for (; t + 4 <= run; t += 4)
+                {
+                    const auto b = Quad::load(stored + t);
+                    const auto in = Quad::load(x + t);
+                    undenormalise(in + b * half).store(stored + t);
+                    (b - in).store(x + t);
+                }
+                for (; t < run; ++t)
+                {
+                    const auto b = stored[t];
+                    stored[t] = undenormalise(x[t] + b * 0.5f);
+                    x[t] = b - x[t];
+                }
             }
             line.advance(run);
             i += run;
