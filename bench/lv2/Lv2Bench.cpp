@@ -277,6 +277,9 @@ Timing timePass(juce::AudioPluginInstance& plugin, const std::vector<float>& lef
     const auto total = static_cast<int>(left.size());
     juce::AudioBuffer<float> buffer(plugin.getTotalNumOutputChannels(), block);
     juce::AudioBuffer<float> output(2, total);
+    // Its pages are taken now: a fresh allocation's first touch would otherwise be timed with the plug-in,
+    // and cost a first pass twice what the next ones do on a machine with slow page faults.
+    output.clear();
     juce::MidiBuffer midi;
     Timing timing;
 
