@@ -229,10 +229,7 @@ std::vector<const Set*> available()
 {
     std::vector<const Set*> sets{&plainSet};
 #if TESSARINE_WIDE_VECTORS
-    if (cpuRunsAvx2())
-        sets.push_back(&avx2Set);
-    if (cpuRunsAvx512())
-        sets.push_back(&avx512Set);
+    appendSetsThisCpuRuns(sets, avx2Set, avx512Set);
 #endif
     return sets;
 }

@@ -14,24 +14,58 @@ namespace
 {
 #if TESSARINE_WIDE_VECTORS
 
-template <int width> using FloatVector = float __attribute__((vector_size(width * sizeof(float))));
+// Every lane of these vectors takes the plain loop's steps; the templates below are inlined into each set's
+// functions, which compile them for their own instruction set. (Not __m256 and __m512 themselves: their
+// may_alias attribute does not survive a template argument.)
+using Floats8 = float __attribute__((vector_size(8 * sizeof(float))));
+using Floats16 = float __attribute__((vector_size(16 * sizeof(float))));
 
-// The engine's all-pass step, `width` samples at a time; each sample gets the same operations in the same
-// order, the framework's rounding undenormalise among them. Inlined into each set's function, which compiles
-// it for its own instruction set.
+// The framework's JUCE_UNDENORMALISE, which rounds as well. In place: a vector returned by value from a
+// function compiled for the build's own set would change the calling convention.
+template <typename Vector> [[gnu::always_inline]] inline void undenormalise(Vector& x) noexcept
+{
+    const Vector offset = Vector{} + 0.1f;
+    x = (x + offset) - offset;
+}
+
+template <typename Vector> struct Coefficients
+{
+    Vector damp, keep, feedback, input;
+};
+
+// One sample of one comb per lane: `value` arrives as the line's stored value and leaves as its new one.
+template <typename Vector>
+[[gnu::always_inline]] inline void step(Vector& value, Vector& last, const Coefficients<Vector>& c) noexcept
+{
+    last = value * c.keep + last * c.damp;
+    undenormalise(last);
+    value = c.input + last * c.feedback;
+    undenormalise(value);
+}
+
+// The sum of a channel's eight combs, four samples of each, in the plain loop's order.
+inline __m128 channelSum(const __m128* pieces) noexcept
+{
+    auto sum = _mm_setzero_ps();
+    for (int k = 0; k < 8; ++k)
+        sum = _mm_add_ps(sum, pieces[k]);
+    return sum;
+}
+
+// The engine's all-pass step, a vector of samples at a time.
 template <typename Vector>
 [[gnu::always_inline]] inline void allPassRun(float* stored, float* samples, int count) noexcept
 {
     constexpr int width = static_cast<int>(sizeof(Vector) / sizeof(float));
     const Vector half = Vector{} + 0.5f;
-    const Vector offset = Vector{} + 0.1f;
     int t = 0;
     for (; t + width <= count; t += width)
     {
         Vector b, in;
         std::memcpy(&b, stored + t, sizeof b);
         std::memcpy(&in, samples + t, sizeof in);
-        const Vector kept = ((in + b * half) + offset) - offset;
+        Vector kept = in + b * half;
+        undenormalise(kept);
         const Vector out = b - in;
         std::memcpy(stored + t, &kept, sizeof kept);
         std::memcpy(samples + t, &out, sizeof out);
@@ -39,7 +73,9 @@ template <typename Vector>
     for (; t < count; ++t)
     {
         const auto b = stored[t];
-        stored[t] = ((samples[t] + b * 0.5f) + 0.1f) - 0.1f;
+        auto kept = samples[t] + b * 0.5f;
+        undenormalise(kept);
+        stored[t] = kept;
         samples[t] = b - samples[t];
     }
 }
@@ -54,26 +90,10 @@ template <typename Vector>
 #endif
 namespace avx2
 {
-struct Coefficients
-{
-    __m256 damp, keep, feedback, input;
-};
-
-// The framework's JUCE_UNDENORMALISE, which rounds as well.
-inline __m256 undenormalise(__m256 x) noexcept
-{
-    const auto offset = _mm256_set1_ps(0.1f);
-    return _mm256_sub_ps(_mm256_add_ps(x, offset), offset);
-}
-
-inline __m256 step(__m256 stored, __m256& last, const Coefficients& c) noexcept
-{
-    last = undenormalise(_mm256_add_ps(_mm256_mul_ps(stored, c.keep), _mm256_mul_ps(last, c.damp)));
-    return undenormalise(_mm256_add_ps(c.input, _mm256_mul_ps(last, c.feedback)));
-}
+using Coefficients = ReverbCombKernels::Coefficients<Floats8>;
 
 // _MM_TRANSPOSE4_PS in each half.
-inline void transpose(__m256& a, __m256& b, __m256& c, __m256& d) noexcept
+inline void transpose(Floats8& a, Floats8& b, Floats8& c, Floats8& d) noexcept
 {
     const auto t0 = _mm256_unpacklo_ps(a, b);
     const auto t1 = _mm256_unpackhi_ps(a, b);
@@ -98,27 +118,24 @@ inline Coefficients coefficients(const Block& b, int i) noexcept
 
 // Four samples of one channel's eight combs from `position` on; their stored values summed into `out` in
 // the plain loop's order.
-inline void channel(float* const* lines, int position, __m256& last, const Coefficients* c,
+inline void channel(float* const* lines, int position, Floats8& last, const Coefficients* c,
                     float* out) noexcept
 {
     __m128 pieces[8];
     for (int k = 0; k < 8; ++k)
         pieces[k] = _mm_loadu_ps(lines[k] + position);
 
-    auto sum = _mm_setzero_ps();
-    for (int k = 0; k < 8; ++k)
-        sum = _mm_add_ps(sum, pieces[k]);
-    _mm_storeu_ps(out + position, sum);
+    _mm_storeu_ps(out + position, channelSum(pieces));
 
-    auto s0 = pair(pieces[0], pieces[4]);
-    auto s1 = pair(pieces[1], pieces[5]);
-    auto s2 = pair(pieces[2], pieces[6]);
-    auto s3 = pair(pieces[3], pieces[7]);
+    Floats8 s0 = pair(pieces[0], pieces[4]);
+    Floats8 s1 = pair(pieces[1], pieces[5]);
+    Floats8 s2 = pair(pieces[2], pieces[6]);
+    Floats8 s3 = pair(pieces[3], pieces[7]);
     transpose(s0, s1, s2, s3);
-    s0 = step(s0, last, c[0]);
-    s1 = step(s1, last, c[1]);
-    s2 = step(s2, last, c[2]);
-    s3 = step(s3, last, c[3]);
+    step(s0, last, c[0]);
+    step(s1, last, c[1]);
+    step(s2, last, c[2]);
+    step(s3, last, c[3]);
     transpose(s0, s1, s2, s3);
 
     const __m256 rows[4] = {s0, s1, s2, s3};
@@ -131,8 +148,8 @@ inline void channel(float* const* lines, int position, __m256& last, const Coeff
 
 template <bool bothChannels> inline void run(const Block& b, int count) noexcept
 {
-    auto lastLeft = _mm256_loadu_ps(b.last);
-    auto lastRight = bothChannels ? _mm256_loadu_ps(b.last + 8) : _mm256_setzero_ps();
+    Floats8 lastLeft = _mm256_loadu_ps(b.last);
+    Floats8 lastRight = bothChannels ? _mm256_loadu_ps(b.last + 8) : _mm256_setzero_ps();
     for (int i = 0; i < count; i += 4)
     {
         const Coefficients c[4] = {coefficients(b, i), coefficients(b, i + 1), coefficients(b, i + 2),
@@ -158,7 +175,7 @@ void mono(const Block& b, int count) noexcept
 
 void allPass(float* stored, float* samples, int count) noexcept
 {
-    allPassRun<FloatVector<8>>(stored, samples, count);
+    allPassRun<Floats8>(stored, samples, count);
 }
 } // namespace avx2
 #if defined(__clang__)
@@ -176,28 +193,13 @@ void allPass(float* stored, float* samples, int count) noexcept
 #endif
 namespace avx512
 {
-struct Coefficients
-{
-    __m512 damp, keep, feedback, input;
-};
-
-inline __m512 undenormalise(__m512 x) noexcept
-{
-    const auto offset = _mm512_set1_ps(0.1f);
-    return _mm512_sub_ps(_mm512_add_ps(x, offset), offset);
-}
-
-inline __m512 step(__m512 stored, __m512& last, const Coefficients& c) noexcept
-{
-    last = undenormalise(_mm512_add_ps(_mm512_mul_ps(stored, c.keep), _mm512_mul_ps(last, c.damp)));
-    return undenormalise(_mm512_add_ps(c.input, _mm512_mul_ps(last, c.feedback)));
-}
+using Coefficients = ReverbCombKernels::Coefficients<Floats16>;
 
 // GCC 12's unmasked unpacks and extracts pass an undefined vector that -Wmaybe-uninitialized flags; the
 // zero-masked forms with every lane kept are the same instructions.
 constexpr __mmask16 allLanes = 0xffff;
 
-inline void transpose(__m512& a, __m512& b, __m512& c, __m512& d) noexcept
+inline void transpose(Floats16& a, Floats16& b, Floats16& c, Floats16& d) noexcept
 {
     const auto t0 = _mm512_maskz_unpacklo_ps(allLanes, a, b);
     const auto t1 = _mm512_maskz_unpackhi_ps(allLanes, a, b);
@@ -222,23 +224,15 @@ inline Coefficients coefficients(const Block& b, int i) noexcept
             _mm512_set1_ps(b.input[i])};
 }
 
-inline __m128 channelSum(const __m128* pieces) noexcept
-{
-    auto sum = _mm_setzero_ps();
-    for (int k = 0; k < 8; ++k)
-        sum = _mm_add_ps(sum, pieces[k]);
-    return sum;
-}
-
 void allPass(float* stored, float* samples, int count) noexcept
 {
-    allPassRun<FloatVector<16>>(stored, samples, count);
+    allPassRun<Floats16>(stored, samples, count);
     clearUpperVectorRegisters();
 }
 
 void stereo(const Block& b, int count) noexcept
 {
-    auto last = _mm512_loadu_ps(b.last);
+    Floats16 last = _mm512_loadu_ps(b.last);
     for (int i = 0; i < count; i += 4)
     {
         const Coefficients c[4] = {coefficients(b, i), coefficients(b, i + 1), coefficients(b, i + 2),
@@ -249,15 +243,15 @@ void stereo(const Block& b, int count) noexcept
         _mm_storeu_ps(b.outLeft + i, channelSum(pieces));
         _mm_storeu_ps(b.outRight + i, channelSum(pieces + 8));
 
-        auto s0 = quarters(pieces[0], pieces[4], pieces[8], pieces[12]);
-        auto s1 = quarters(pieces[1], pieces[5], pieces[9], pieces[13]);
-        auto s2 = quarters(pieces[2], pieces[6], pieces[10], pieces[14]);
-        auto s3 = quarters(pieces[3], pieces[7], pieces[11], pieces[15]);
+        Floats16 s0 = quarters(pieces[0], pieces[4], pieces[8], pieces[12]);
+        Floats16 s1 = quarters(pieces[1], pieces[5], pieces[9], pieces[13]);
+        Floats16 s2 = quarters(pieces[2], pieces[6], pieces[10], pieces[14]);
+        Floats16 s3 = quarters(pieces[3], pieces[7], pieces[11], pieces[15]);
         transpose(s0, s1, s2, s3);
-        s0 = step(s0, last, c[0]);
-        s1 = step(s1, last, c[1]);
-        s2 = step(s2, last, c[2]);
-        s3 = step(s3, last, c[3]);
+        step(s0, last, c[0]);
+        step(s1, last, c[1]);
+        step(s2, last, c[2]);
+        step(s3, last, c[3]);
         transpose(s0, s1, s2, s3);
 
         const __m512 rows[4] = {s0, s1, s2, s3};
@@ -304,10 +298,7 @@ std::vector<const Set*> available()
 {
     std::vector<const Set*> sets;
 #if TESSARINE_WIDE_VECTORS
-    if (cpuRunsAvx2())
-        sets.push_back(&avx2Set);
-    if (cpuRunsAvx512())
-        sets.push_back(&avx512Set);
+    appendSetsThisCpuRuns(sets, avx2Set, avx512Set);
 #endif
     return sets;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Loops compiled for wider instruction sets than the build's own, chosen at run time by the CPU. AVX on
 // 64-bit Windows needs stack alignment MinGW's GCC does not give, so Windows keeps the plain loops.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
@@ -19,6 +21,16 @@ inline bool cpuRunsAvx512() noexcept
 {
     return cpuRunsAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+}
+
+// Appends the sets of loops this CPU runs, narrowest first: for tests that hold each against the plain loops.
+template <typename Set>
+void appendSetsThisCpuRuns(std::vector<const Set*>& sets, const Set& avx2, const Set& avx512)
+{
+    if (cpuRunsAvx2())
+        sets.push_back(&avx2);
+    if (cpuRunsAvx512())
+        sets.push_back(&avx512);
 }
 #endif
 

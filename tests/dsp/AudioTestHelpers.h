@@ -1,12 +1,15 @@
 #pragma once
 
+#include "dsp/EqCoefficients.h"
 #include "dsp/PostChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Helpers shared by the post-chain stage tests.
@@ -69,6 +72,29 @@ inline bool bitwiseEqual(const juce::AudioBuffer<float>& a, const juce::AudioBuf
         if (std::memcmp(a.getReadPointer(c, start), b.getReadPointer(c, start), sizeof(float) * length) != 0)
             return false;
     return true;
+}
+
+// One case of a table of runs over channel counts, rates and block sizes.
+struct RunShape
+{
+    int channels;
+    double rate;
+    int blockSize;
+
+    std::string describe() const
+    {
+        return std::to_string(channels) + " channels, " + std::to_string(rate) + " Hz, blocks of " +
+               std::to_string(blockSize);
+    }
+};
+
+// The three nodes' coefficients as the EQ makes them: its middle node is always a bell.
+inline std::array<EqCoefficients, 3> eqNodeCoefficients(const std::array<EqNodeParams, 3>& nodes, double rate)
+{
+    auto middle = nodes[1];
+    middle.mode = EqMode::bell;
+    return {makeEqNodeCoefficients(nodes[0], rate), makeEqNodeCoefficients(middle, rate),
+            makeEqNodeCoefficients(nodes[2], rate)};
 }
 
 inline const float minus120dB = std::pow(10.0f, -120.0f / 20.0f);

@@ -50,21 +50,18 @@ struct PlainEq
 
     void process(juce::AudioBuffer<float>& block, const std::array<EqNodeParams, 3>& nodes)
     {
-        auto middle = nodes[1];
-        middle.mode = EqMode::bell;
-        const EqCoefficients c[3] = {makeEqNodeCoefficients(nodes[0], rate),
-                                     makeEqNodeCoefficients(middle, rate),
-                                     makeEqNodeCoefficients(nodes[2], rate)};
+        const auto c = AudioTestHelpers::eqNodeCoefficients(nodes, rate);
         for (int ch = 0; ch < 2; ++ch)
             for (int node = 0; node < 3; ++node)
             {
                 auto& s = state[ch][node];
+                const auto& k = c[static_cast<size_t>(node)];
                 for (int i = 0; i < block.getNumSamples(); ++i)
                 {
                     const auto x = static_cast<double>(block.getSample(ch, i));
-                    const auto y = c[node].b0 * x + s[0];
-                    s[0] = c[node].b1 * x - c[node].a1 * y + s[1];
-                    s[1] = c[node].b2 * x - c[node].a2 * y;
+                    const auto y = k.b0 * x + s[0];
+                    s[0] = k.b1 * x - k.a1 * y + s[1];
+                    s[1] = k.b2 * x - k.a2 * y;
                     block.setSample(ch, i, static_cast<float>(y));
                 }
             }

@@ -183,14 +183,13 @@ void expectSameAsPlain(int channels, double fs, int blockSize)
 }
 } // namespace
 
-TEST(ReverbStageParity, StereoMatchesThePlainFormBitForBit)
+TEST(ReverbStageParity, StereoAndMonoMatchThePlainFormBitForBit)
 {
-    expectSameAsPlain(2, 48000.0, 512);
-    expectSameAsPlain(2, 44100.0, 37);
-}
-
-TEST(ReverbStageParity, MonoMatchesThePlainFormBitForBit)
-{
-    expectSameAsPlain(1, 48000.0, 512);
-    expectSameAsPlain(1, 96000.0, 100);
+    const AudioTestHelpers::RunShape cases[] = {
+        {2, 48000.0, 512}, {2, 44100.0, 37}, {1, 48000.0, 512}, {1, 96000.0, 100}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.describe());
+        expectSameAsPlain(c.channels, c.rate, c.blockSize);
+    }
 }

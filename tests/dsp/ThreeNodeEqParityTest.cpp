@@ -32,15 +32,11 @@ struct NodeAtATimeEq
 
     void process(juce::AudioBuffer<float>& block, const std::array<EqNodeParams, 3>& nodes)
     {
-        auto middle = nodes[1];
-        middle.mode = EqMode::bell;
-        const EqCoefficients coefficients[3] = {makeEqNodeCoefficients(nodes[0], rate),
-                                                makeEqNodeCoefficients(middle, rate),
-                                                makeEqNodeCoefficients(nodes[2], rate)};
+        const auto coefficients = AudioTestHelpers::eqNodeCoefficients(nodes, rate);
         const auto channels = juce::jmin(block.getNumChannels(), 2);
         for (int node = 0; node < 3; ++node)
         {
-            const auto& c = coefficients[node];
+            const auto& c = coefficients[static_cast<size_t>(node)];
             const auto identity = c.b0 == 1.0 && c.b1 == c.a1 && c.b2 == c.a2;
             if (identity && memory[0][node].isEmpty() && memory[1][node].isEmpty())
                 continue;
@@ -114,14 +110,13 @@ void expectCascadeMatches(int channels, double fs, int blockSize)
 }
 } // namespace
 
-TEST(ThreeNodeEqParity, StereoCascadeMatchesNodeAtATimeBitForBit)
+TEST(ThreeNodeEqParity, StereoAndMonoCascadesMatchNodeAtATimeBitForBit)
 {
-    expectCascadeMatches(2, 48000.0, 512);
-    expectCascadeMatches(2, 44100.0, 61);
-}
-
-TEST(ThreeNodeEqParity, MonoCascadeMatchesNodeAtATimeBitForBit)
-{
-    expectCascadeMatches(1, 48000.0, 512);
-    expectCascadeMatches(1, 96000.0, 1024);
+    const AudioTestHelpers::RunShape cases[] = {
+        {2, 48000.0, 512}, {2, 44100.0, 61}, {1, 48000.0, 512}, {1, 96000.0, 1024}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.describe());
+        expectCascadeMatches(c.channels, c.rate, c.blockSize);
+    }
 }
